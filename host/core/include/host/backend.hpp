@@ -1,0 +1,99 @@
+// The narrow interface a platform backend implements. The public API above it (App,
+// Window, the facility handles) keeps the checks — threads, labels, permissions — in one
+// place; backends only do what the platform does.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/clock.hpp"
+#include "host/dialog.hpp"
+#include "host/geometry.hpp"
+#include "host/icon.hpp"
+#include "host/menu.hpp"
+#include "host/result.hpp"
+#include "host/shortcut.hpp"
+#include "host/tray.hpp"
+
+namespace host {
+
+struct AppCore;
+struct WindowCore;
+struct TrayCore;
+struct MenuNode;
+
+enum class DataDir { roaming, local };
+
+// One window with its web view, as the platform holds it. Called on the UI thread only.
+class NativeWindow {
+ public:
+  virtual ~NativeWindow() = default;
+  virtual Result<void> show() = 0;
+  virtual Result<void> hide() = 0;
+  virtual Result<void> set_focus() = 0;
+  virtual Result<void> destroy() = 0;  // the backend then reports the destruction
+  virtual Result<void> set_title(const std::string& title) = 0;
+  virtual Result<void> eval(const std::string& script) = 0;
+  virtual Result<void> set_inner_size(LogicalSize size) = 0;
+  virtual Result<void> set_outer_position(LogicalPosition position) = 0;
+  virtual Result<void> set_icon(const Icon& icon) = 0;
+  virtual Result<void> open_devtools() = 0;
+  virtual Result<std::string> title() const = 0;
+  virtual Result<bool> is_visible() const = 0;
+  virtual Result<bool> is_focused() const = 0;
+  virtual Result<PhysicalSize> inner_size() const = 0;
+  virtual Result<double> scale_factor() const = 0;
+  virtual Result<PhysicalPosition> outer_position() const = 0;
+  virtual Result<std::optional<Monitor>> current_monitor() const = 0;
+  virtual Result<std::string> url() const = 0;
+};
+
+class NativeTray {
+ public:
+  virtual ~NativeTray() = default;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // After every facility's set-up step (a second copy of the program never gets here);
+  // the platform's toolkit is initialised here, not before.
+  virtual Result<void> initialize(AppCore& core) = 0;
+  // Runs the event loop on the calling thread (the UI thread) until quit(); calls
+  // on_ready once when the loop is ready. Gives the exit code.
+  virtual int run(std::function<void()> on_ready) = 0;
+  virtual void post(std::function<void()> task) = 0;  // from any thread
+  virtual void quit(int code) = 0;
+  virtual void exit_process(int code) = 0;  // ends the process at once
+  virtual void restart() = 0;               // clean-up, then the program starts again
+
+  virtual Result<std::unique_ptr<NativeWindow>> create_window(const std::shared_ptr<WindowCore>& window) = 0;
+
+  virtual Result<void> check_menu_node(const MenuNode& /*node*/) { return {}; }
+  virtual Result<void> set_menu(const Menu& bar) = 0;
+  virtual void menu_item_changed(const MenuNode& node) = 0;
+  virtual Result<std::unique_ptr<NativeTray>> create_tray(const std::shared_ptr<TrayCore>& tray) = 0;
+
+  virtual void show_dialog(const MessageDialog& dialog, std::function<void(bool)> on_answer) = 0;
+  virtual Result<void> write_clipboard(const std::string& text) = 0;
+  virtual Result<void> open_url(const std::string& url) = 0;
+  virtual Result<void> register_shortcut(const Shortcut& shortcut) = 0;
+  virtual Result<void> unregister_shortcut(const Shortcut& shortcut) = 0;
+
+  virtual std::vector<std::string> process_arguments() = 0;
+  virtual std::string current_dir();
+  // The XDG base directories ($XDG_CONFIG_HOME, $XDG_DATA_HOME, else under $HOME).
+  virtual Result<std::filesystem::path> base_dir(DataDir kind);
+  // Where the single-instance socket lives ($XDG_RUNTIME_DIR).
+  virtual Result<std::filesystem::path> runtime_dir();
+  virtual const Clock& clock();
+
+ private:
+  Clock clock_;
+};
+
+}  // namespace host

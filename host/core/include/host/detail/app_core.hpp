@@ -1,0 +1,130 @@
+// The framework's shared state behind the App handle. Backends see it to report events;
+// the program never includes this header.
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <typeindex>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "host/app.hpp"
+#include "host/backend.hpp"
+#include "host/task_runtime.hpp"
+
+namespace host {
+
+struct MenuNode {
+  MenuKind kind = MenuKind::item;
+  std::string id;
+  std::string text;
+  bool enabled = true;
+  std::optional<std::string> accelerator;
+  Predefined predefined = Predefined::quit;
+  std::vector<MenuItem> children;
+  std::atomic<bool> checked{false};
+  std::weak_ptr<AppCore> app;
+
+  MenuNode() = default;
+  MenuNode(const MenuNode& o)
+      : kind(o.kind), id(o.id), text(o.text), enabled(o.enabled), accelerator(o.accelerator),
+        predefined(o.predefined), children(o.children), checked(o.checked.load()), app(o.app) {}
+};
+
+struct WindowCore {
+  std::string label;
+  WindowSpec spec;
+  std::weak_ptr<AppCore> app;
+  std::unique_ptr<NativeWindow> native;  // set once created; only touched on the UI thread
+  std::atomic<bool> destroyed{false};
+};
+
+struct TrayCore {
+  TraySpec spec;
+  std::unique_ptr<NativeTray> native;
+};
+
+class Facility;
+
+struct AppCore : std::enable_shared_from_this<AppCore> {
+  Context context;
+  std::unique_ptr<Backend> backend;
+  std::vector<std::unique_ptr<Facility>> facilities;
+  std::map<std::string, FacilityCommand> facility_commands;
+  InvokeHandler invoke_handler;
+  std::vector<MenuEventListener> menu_listeners;
+  PageLoadHook page_load_hook;
+  SetupRoutine setup_routine;
+  std::vector<WindowEventListener> window_listeners;
+  TaskRuntime tasks{2};
+  std::thread::id ui_thread;
+  std::atomic<bool> setup_done{false};
+
+  mutable std::mutex state_mutex;
+  std::map<std::type_index, std::shared_ptr<void>> states;
+
+  mutable std::mutex windows_mutex;
+  std::map<std::string, std::shared_ptr<WindowCore>> windows;
+
+  mutable std::mutex menu_mutex;
+  std::optional<Menu> app_menu;
+  std::vector<std::shared_ptr<TrayCore>> trays;
+
+  // The activation token of the last second start: used by the next show/focus.
+  mutable std::mutex token_mutex;
+  std::optional<std::string> activation_token;
+
+  App handle() { return App(shared_from_this()); }
+  bool on_ui_thread() const { return std::this_thread::get_id() == ui_thread; }
+  Facility* find_facility(std::string_view name) const;
+
+  // Runs fn on the UI thread: at once when already there, else posted and waited for.
+  template <class Fn>
+  auto on_ui(Fn fn) -> decltype(fn());
+
+  // --- reported by backends, on the UI thread ---
+  void emit_window_event(const std::shared_ptr<WindowCore>& window, const WindowEvent& event);
+  void emit_page_load(const std::shared_ptr<WindowCore>& window, const PageLoadEvent& event);
+  // A menu bar or tray menu item was chosen; check marks are flipped here first.
+  void menu_item_activated(const std::shared_ptr<MenuNode>& node);
+  void emit_tray_event(const std::shared_ptr<TrayCore>& tray, const TrayEvent& event);
+  void emit_shortcut(const Shortcut& shortcut, ShortcutState state);
+  // Asked before every navigation, top level and sub-frames.
+  bool allows_navigation(const std::shared_ptr<WindowCore>& window, std::string_view url);
+  // A page called the bridge. origin: the calling frame's origin.
+  void handle_page_call(const std::shared_ptr<WindowCore>& window, std::string_view origin, bool top_frame,
+                        std::string command, nlohmann::json args, Responder responder);
+  // The scripts a window's page gets at document start: facilities' first, then its own.
+  std::vector<std::string> page_scripts_for(const WindowCore& window) const;
+  // The backend tells that a window is gone: it leaves the registry, then listeners hear it.
+  void window_destroyed(const std::shared_ptr<WindowCore>& window);
+  // Called by the backend when a close request was not refused.
+  bool close_requested(const std::shared_ptr<WindowCore>& window);
+  std::optional<std::string> take_activation_token();
+};
+
+template <class Fn>
+auto AppCore::on_ui(Fn fn) -> decltype(fn()) {
+  using R = decltype(fn());
+  if (on_ui_thread() || ui_thread == std::thread::id()) return fn();
+  auto done = std::make_shared<std::promise<R>>();
+  auto future = done->get_future();
+  backend->post([fn = std::move(fn), done]() mutable {
+    if constexpr (std::is_void_v<R>) {
+      fn();
+      done->set_value();
+    } else {
+      done->set_value(fn());
+    }
+  });
+  return future.get();
+}
+
+}  // namespace host

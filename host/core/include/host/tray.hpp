@@ -1,0 +1,46 @@
+// The notification-area icon.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "host/icon.hpp"
+#include "host/menu.hpp"
+
+namespace host {
+
+class App;
+
+enum class MouseButton { left, right, middle };
+enum class ButtonState { up, down };
+enum class TrayEventKind { click, double_click, enter, move, leave };
+
+struct TrayEvent {
+  TrayEventKind kind = TrayEventKind::click;
+  MouseButton button = MouseButton::left;
+  ButtonState state = ButtonState::up;
+};
+
+struct TraySpec {
+  Icon icon;
+  std::string tooltip;
+  std::optional<Menu> menu;
+  bool menu_on_left_click = true;
+  std::function<void(App&, const TrayEvent&)> on_event;
+};
+
+struct TrayCore;
+
+class TrayIcon {
+ public:
+  TrayIcon() = default;
+  explicit TrayIcon(std::shared_ptr<TrayCore> core) : core_(std::move(core)) {}
+  const TraySpec& spec() const;
+
+ private:
+  std::shared_ptr<TrayCore> core_;
+};
+
+}  // namespace host

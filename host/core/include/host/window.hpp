@@ -1,0 +1,123 @@
+// Windows: one top-level window holding one web view, keyed by a unique label.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/geometry.hpp"
+#include "host/icon.hpp"
+#include "host/result.hpp"
+
+namespace host {
+
+class App;
+struct WindowCore;
+
+// Every property a window can be created with. Defaults are the framework's.
+struct WindowSpec {
+  std::string label;
+  std::string page = "index.html";  // path of the entry page in the asset set, may carry "#fragment"
+  std::string title = "host window";
+  LogicalSize inner_size{800, 600};
+  bool resizable = true;
+  bool visible = true;
+  bool focused = true;
+  bool decorations = true;
+  bool transparent = false;
+  bool always_on_top = false;
+  bool skip_taskbar = false;
+  bool centered = false;
+  bool drag_drop_handler = true;  // off: file drops are left to the page
+  std::optional<std::string> additional_browser_args;
+  std::optional<std::filesystem::path> data_directory;
+  std::vector<std::string> init_scripts;  // run at document start, top frame only
+};
+
+class Window {
+ public:
+  Window() = default;
+  explicit Window(std::shared_ptr<WindowCore> core) : core_(std::move(core)) {}
+
+  const std::string& label() const;
+  explicit operator bool() const { return core_ != nullptr; }
+  bool operator==(const Window& other) const { return core_ == other.core_; }
+
+  // Operations. From a thread other than the UI thread the fire-and-forget ones are
+  // posted to it, and the queries wait for its answer.
+  Result<void> show();
+  Result<void> hide();
+  Result<void> set_focus();
+  Result<void> destroy();  // no close request is raised
+  Result<void> set_title(const std::string& title);
+  Result<void> eval(const std::string& script);
+  Result<void> set_inner_size(LogicalSize size);
+  Result<void> set_outer_position(LogicalPosition position);
+  Result<void> set_icon(const Icon& icon);
+  Result<void> open_devtools();
+
+  Result<std::string> title() const;
+  Result<bool> is_visible() const;
+  Result<bool> is_focused() const;
+  Result<PhysicalSize> inner_size() const;
+  Result<double> scale_factor() const;
+  Result<PhysicalPosition> outer_position() const;
+  Result<std::optional<Monitor>> current_monitor() const;
+  Result<std::string> url() const;
+
+  const WindowSpec& spec() const;  // what the window was created with
+  std::shared_ptr<WindowCore> core() const { return core_; }
+
+ private:
+  std::shared_ptr<WindowCore> core_;
+};
+
+class WindowBuilder {
+ public:
+  WindowBuilder(App app, std::string label, std::string page);
+
+  WindowBuilder& title(std::string t) { spec_.title = std::move(t); return *this; }
+  WindowBuilder& inner_size(double w, double h) { spec_.inner_size = {w, h}; return *this; }
+  WindowBuilder& resizable(bool v) { spec_.resizable = v; return *this; }
+  WindowBuilder& visible(bool v) { spec_.visible = v; return *this; }
+  WindowBuilder& focused(bool v) { spec_.focused = v; return *this; }
+  WindowBuilder& decorations(bool v) { spec_.decorations = v; return *this; }
+  WindowBuilder& transparent(bool v) { spec_.transparent = v; return *this; }
+  WindowBuilder& always_on_top(bool v) { spec_.always_on_top = v; return *this; }
+  WindowBuilder& skip_taskbar(bool v) { spec_.skip_taskbar = v; return *this; }
+  WindowBuilder& center() { spec_.centered = true; return *this; }
+  WindowBuilder& disable_drag_drop_handler() { spec_.drag_drop_handler = false; return *this; }
+  WindowBuilder& additional_browser_args(std::string a) { spec_.additional_browser_args = std::move(a); return *this; }
+  WindowBuilder& data_directory(std::filesystem::path p) { spec_.data_directory = std::move(p); return *this; }
+  WindowBuilder& initialization_script(std::string s) { spec_.init_scripts.push_back(std::move(s)); return *this; }
+
+  const WindowSpec& spec() const { return spec_; }
+  Result<Window> build();
+
+ private:
+  std::shared_ptr<struct AppCore> app_;
+  WindowSpec spec_;
+};
+
+enum class WindowEventKind { resized, moved, close_requested, destroyed, focused, scale_factor_changed, drag_drop };
+
+struct WindowEvent {
+  WindowEventKind kind;
+  PhysicalSize size;          // resized
+  PhysicalPosition position;  // moved
+  bool focused = false;       // focused: gained (true) or lost (false)
+  double scale_factor = 1.0;  // scale_factor_changed
+  // close_requested: a listener refuses the close with prevent_close().
+  void prevent_close() const { close_prevented = true; }
+  mutable bool close_prevented = false;
+};
+
+struct PageLoadEvent {
+  enum class Kind { started, finished };
+  std::string url;
+  Kind kind;
+};
+
+}  // namespace host

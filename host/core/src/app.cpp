@@ -1,0 +1,186 @@
+#include "host/app.hpp"
+
+#include <cstdio>
+
+#include "host/detail/app_core.hpp"
+
+namespace host {
+
+bool App::manage_erased(std::type_index type, std::shared_ptr<void> value) {
+  std::lock_guard lock(core_->state_mutex);
+  return core_->states.emplace(type, std::move(value)).second;
+}
+
+std::shared_ptr<void> App::state_erased(std::type_index type) const {
+  std::lock_guard lock(core_->state_mutex);
+  auto it = core_->states.find(type);
+  return it == core_->states.end() ? nullptr : it->second;
+}
+
+std::optional<Window> App::get_window(std::string_view label) const {
+  std::lock_guard lock(core_->windows_mutex);
+  auto it = core_->windows.find(std::string(label));
+  if (it == core_->windows.end() || it->second->destroyed) return std::nullopt;
+  return Window(it->second);
+}
+
+std::map<std::string, Window> App::windows() const {
+  std::lock_guard lock(core_->windows_mutex);
+  std::map<std::string, Window> out;
+  for (const auto& [label, core] : core_->windows)
+    if (!core->destroyed) out.emplace(label, Window(core));
+  return out;
+}
+
+WindowBuilder App::window_builder(std::string label, std::string page) const {
+  return WindowBuilder(*this, std::move(label), std::move(page));
+}
+
+MenuFactory App::menus() const { return MenuFactory(core_); }
+
+Result<std::optional<Menu>> App::set_menu(Menu bar) {
+  return core_->on_ui([&]() -> Result<std::optional<Menu>> {
+    if (auto installed = core_->backend->set_menu(bar); !installed) return installed.error();
+    std::lock_guard lock(core_->menu_mutex);
+    auto old = std::move(core_->app_menu);
+    core_->app_menu = std::move(bar);
+    return old;
+  });
+}
+
+std::optional<Menu> App::menu() const {
+  std::lock_guard lock(core_->menu_mutex);
+  return core_->app_menu;
+}
+
+Result<TrayIcon> App::create_tray(TraySpec spec) {
+  return core_->on_ui([&]() -> Result<TrayIcon> {
+    auto tray = std::make_shared<TrayCore>();
+    tray->spec = std::move(spec);
+    auto native = core_->backend->create_tray(tray);
+    if (!native) return native.error();
+    tray->native = std::move(native.value());
+    std::lock_guard lock(core_->menu_mutex);
+    core_->trays.push_back(tray);
+    return TrayIcon(tray);
+  });
+}
+
+const TraySpec& TrayIcon::spec() const { return core_->spec; }
+
+Opener App::opener() const { return Opener(core_); }
+Clipboard App::clipboard() const { return Clipboard(core_); }
+DeepLinks App::deep_link() const { return DeepLinks(core_); }
+Dialogs App::dialogs() const { return Dialogs(core_); }
+GlobalShortcuts App::global_shortcuts() const { return GlobalShortcuts(core_); }
+
+void App::post(std::function<void()> task) const { core_->backend->post(std::move(task)); }
+void App::spawn(std::function<void()> task) const { core_->tasks.spawn(std::move(task)); }
+bool App::is_ui_thread() const { return core_->on_ui_thread(); }
+void App::exit(int code) const { core_->backend->quit(code); }
+void App::restart() const { core_->backend->restart(); }
+
+const Context& App::context() const { return core_->context; }
+const AppConfig& App::config() const { return core_->context.config; }
+const PackageInfo& App::package_info() const { return core_->context.package; }
+const Clock& App::clock() const { return core_->backend->clock(); }
+
+namespace {
+Result<std::filesystem::path> data_dir(const AppCore& core, DataDir kind) {
+  auto base = core.backend->base_dir(kind);
+  if (!base) return base.error();
+  if (core.context.config.identifier.empty()) return error("the application has no identifier");
+  return *base / core.context.config.identifier;
+}
+}  // namespace
+
+Result<std::filesystem::path> App::roaming_data_dir() const { return data_dir(*core_, DataDir::roaming); }
+Result<std::filesystem::path> App::local_data_dir() const { return data_dir(*core_, DataDir::local); }
+
+struct Builder::Parts {
+  std::vector<std::unique_ptr<Facility>> facilities;
+  InvokeHandler invoke_handler = [](Invoke&) { return false; };
+  std::vector<MenuEventListener> menu_listeners;
+  PageLoadHook page_load_hook;
+  SetupRoutine setup_routine;
+  std::vector<WindowEventListener> window_listeners;
+  std::vector<std::string> registrations;
+};
+
+Builder::Builder() : parts_(std::make_unique<Parts>()) {}
+Builder::~Builder() = default;
+Builder::Builder(Builder&&) noexcept = default;
+Builder& Builder::operator=(Builder&&) noexcept = default;
+
+Builder& Builder::plugin(std::unique_ptr<Facility> facility) {
+  parts_->registrations.push_back("facility:" + facility->name());
+  parts_->facilities.push_back(std::move(facility));
+  return *this;
+}
+Builder& Builder::invoke_handler(InvokeHandler handler) {
+  parts_->registrations.push_back("invoke-handler");
+  parts_->invoke_handler = std::move(handler);
+  return *this;
+}
+Builder& Builder::on_menu_event(MenuEventListener listener) {
+  parts_->registrations.push_back("menu-event");
+  parts_->menu_listeners.push_back(std::move(listener));
+  return *this;
+}
+Builder& Builder::on_page_load(PageLoadHook hook) {
+  parts_->registrations.push_back("page-load");
+  parts_->page_load_hook = std::move(hook);
+  return *this;
+}
+Builder& Builder::setup(SetupRoutine routine) {
+  parts_->registrations.push_back("setup");
+  parts_->setup_routine = std::move(routine);
+  return *this;
+}
+Builder& Builder::on_window_event(WindowEventListener listener) {
+  parts_->registrations.push_back("window-event");
+  parts_->window_listeners.push_back(std::move(listener));
+  return *this;
+}
+
+const std::vector<std::string>& Builder::registrations() const { return parts_->registrations; }
+
+Result<App> Builder::build(Context context, std::unique_ptr<Backend> backend) {
+  if (!backend) return error("no platform backend");
+  auto core = std::make_shared<AppCore>();
+  core->context = std::move(context);
+  core->backend = std::move(backend);
+  core->ui_thread = std::this_thread::get_id();
+  core->facilities = std::move(parts_->facilities);
+  core->invoke_handler = std::move(parts_->invoke_handler);
+  core->menu_listeners = std::move(parts_->menu_listeners);
+  core->page_load_hook = std::move(parts_->page_load_hook);
+  core->setup_routine = std::move(parts_->setup_routine);
+  core->window_listeners = std::move(parts_->window_listeners);
+  App app(core);
+  for (auto& facility : core->facilities) {
+    for (auto& command : facility->commands()) core->facility_commands.emplace(command.name, std::move(command));
+  }
+  // Facility set-up runs before the toolkit starts: a second copy ends in the first one.
+  for (auto& facility : core->facilities) {
+    if (auto ok = facility->setup(app); !ok) return error(facility->name() + ": " + ok.error().message);
+  }
+  if (auto ok = core->backend->initialize(*core); !ok) return ok.error();
+  return app;
+}
+
+int run(App& app) {
+  auto core = app.core();
+  return core->backend->run([core] {
+    if (core->setup_done.exchange(true)) return;
+    if (!core->setup_routine) return;
+    App handle(core);
+    if (auto ok = core->setup_routine(handle); !ok) {
+      std::fprintf(stderr, "Failed to setup app: %s\n", ok.error().message.c_str());
+      std::fflush(stderr);
+      core->backend->exit_process(101);
+    }
+  });
+}
+
+}  // namespace host

@@ -1,0 +1,77 @@
+#include "framework_commands.hpp"
+
+#include <map>
+
+#include "host/detail/app_core.hpp"
+
+namespace host {
+namespace {
+
+nlohmann::json size_json(PhysicalSize s) { return {{"width", s.width}, {"height", s.height}}; }
+nlohmann::json position_json(PhysicalPosition p) { return {{"x", p.x}, {"y", p.y}}; }
+
+template <class T, class ToJson>
+void answer(Invoke& call, const Result<T>& result, ToJson to_json) {
+  if (result) {
+    call.resolve(to_json(result.value()));
+  } else {
+    call.reject(result.error().message);
+  }
+}
+
+// The window queries a page may make of its own window; changes are refused by the
+// capability before they get here.
+std::map<std::string, FacilityCommand, std::less<>> make_table() {
+  std::map<std::string, FacilityCommand, std::less<>> table;
+  auto add = [&](std::string name, std::function<void(Invoke&, const CallScopes&)> run) {
+    table.emplace(name, FacilityCommand{name, std::move(run)});
+  };
+  add("host:window.inner_size", [](Invoke& c, const CallScopes&) {
+    Window w = c.window();
+    answer(c, w.inner_size(), size_json);
+  });
+  add("host:window.outer_position", [](Invoke& c, const CallScopes&) {
+    Window w = c.window();
+    answer(c, w.outer_position(), position_json);
+  });
+  add("host:window.scale_factor", [](Invoke& c, const CallScopes&) {
+    Window w = c.window();
+    answer(c, w.scale_factor(), [](double v) { return nlohmann::json(v); });
+  });
+  add("host:window.is_focused", [](Invoke& c, const CallScopes&) {
+    Window w = c.window();
+    answer(c, w.is_focused(), [](bool v) { return nlohmann::json(v); });
+  });
+  add("host:window.is_visible", [](Invoke& c, const CallScopes&) {
+    Window w = c.window();
+    answer(c, w.is_visible(), [](bool v) { return nlohmann::json(v); });
+  });
+  add("host:window.title", [](Invoke& c, const CallScopes&) {
+    Window w = c.window();
+    answer(c, w.title(), [](const std::string& v) { return nlohmann::json(v); });
+  });
+  add("host:app.name", [](Invoke& c, const CallScopes&) { c.resolve(c.app().package_info().name); });
+  add("host:app.version", [](Invoke& c, const CallScopes&) {
+    c.resolve(c.app().package_info().version.to_string());
+  });
+  add("host:app.identifier", [](Invoke& c, const CallScopes&) { c.resolve(c.app().config().identifier); });
+  // Known to the catalogue so that pages are told "not allowed", never run from a page.
+  for (const char* name : {"host:window.set_size", "host:window.set_position", "host:window.set_title",
+                           "host:window.show", "host:window.hide", "host:window.close", "host:window.destroy",
+                           "host:window.set_focus", "host:window.start_dragging",
+                           "host:window.internal_toggle_maximize", "host:webview.internal_toggle_devtools",
+                           "host:app.show", "host:app.hide", "host:app.exit"}) {
+    add(name, nullptr);
+  }
+  return table;
+}
+
+}  // namespace
+
+const FacilityCommand* find_framework_command(std::string_view name) {
+  static const auto table = make_table();
+  auto it = table.find(name);
+  return it == table.end() ? nullptr : &it->second;
+}
+
+}  // namespace host

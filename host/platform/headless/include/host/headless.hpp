@@ -1,0 +1,190 @@
+// An in-memory backend: the whole host API without a display, driven by tests. It
+// records what the program did and offers controls that stand for the user and the
+// system. It fails where the real backend would (destroyed windows, duplicate labels,
+// missing facilities) so that tests see the program's real behaviour.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "host/backend.hpp"
+#include "host/local_origin.hpp"
+#include "host/window.hpp"
+
+namespace host {
+struct AppCore;
+}
+
+namespace host::headless {
+
+class FakeClock final : public Clock {
+ public:
+  std::chrono::steady_clock::time_point steady_now() const override;
+  int64_t unix_seconds() const override;
+  void sleep_for(std::chrono::milliseconds duration) const override;  // advances at once
+  void advance(std::chrono::milliseconds by);
+  void set_unix_seconds(int64_t seconds);
+  std::chrono::milliseconds slept() const;
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::chrono::milliseconds elapsed_{0};
+  mutable std::chrono::milliseconds slept_{0};
+  int64_t unix_base_ = 1'800'000'000;
+};
+
+// What a window became.
+struct WindowRecord {
+  std::string label;
+  WindowSpec spec;
+  std::string title;
+  bool visible = false;
+  bool focused = false;
+  bool destroyed = false;
+  bool devtools_open = false;
+  PhysicalSize inner;
+  PhysicalPosition position;
+  double scale_factor = 1.0;
+  std::optional<Icon> icon;
+  std::string url;
+  std::vector<std::string> page_scripts;  // run at every document start
+  std::vector<std::string> evaluated;     // scripts handed over, in order
+  int shown = 0;                          // show() calls
+  int focus_requests = 0;                 // set_focus() calls
+};
+
+struct DialogRecord {
+  MessageDialog dialog;
+  std::function<void(bool)> on_answer;
+  bool answered = false;
+};
+
+struct Answer {
+  bool done = false;
+  bool ok = false;
+  nlohmann::json value;  // the resolved value, or the rejection text
+};
+
+class HeadlessBackend : public Backend {
+ public:
+  HeadlessBackend();
+  ~HeadlessBackend() override;
+
+  // --- Backend ---
+  Result<void> initialize(AppCore& core) override;
+  int run(std::function<void()> on_ready) override;
+  void post(std::function<void()> task) override;
+  void quit(int code) override;
+  void exit_process(int code) override;
+  void restart() override;
+  Result<std::unique_ptr<NativeWindow>> create_window(const std::shared_ptr<WindowCore>& window) override;
+  Result<void> check_menu_node(const MenuNode& node) override;
+  Result<void> set_menu(const Menu& bar) override;
+  void menu_item_changed(const MenuNode& node) override;
+  Result<std::unique_ptr<NativeTray>> create_tray(const std::shared_ptr<TrayCore>& tray) override;
+  void show_dialog(const MessageDialog& dialog, std::function<void(bool)> on_answer) override;
+  Result<void> write_clipboard(const std::string& text) override;
+  Result<void> open_url(const std::string& url) override;
+  Result<void> register_shortcut(const Shortcut& shortcut) override;
+  Result<void> unregister_shortcut(const Shortcut& shortcut) override;
+  std::vector<std::string> process_arguments() override;
+  std::string current_dir() override;
+  Result<std::filesystem::path> base_dir(DataDir kind) override;
+  Result<std::filesystem::path> runtime_dir() override;
+  const Clock& clock() override { return clock_; }
+
+  // --- set-up before building ---
+  void set_process(std::vector<std::string> args, std::string cwd);
+  // A data directory base (none: cannot be resolved).
+  void set_base_dir(DataDir kind, std::optional<std::filesystem::path> dir);
+  void set_runtime_dir(std::filesystem::path dir);
+  // The next creation of this kind fails: "window", "menu-item", "menu-install", "tray",
+  // "clipboard", "open-url", "shortcut" (held by another program).
+  void fail_next(const std::string& what);
+  void add_monitor(Monitor monitor);  // the first one is the primary
+  FakeClock& fake_clock() { return clock_; }
+
+  // --- the user and the system ---
+  // Runs posted work until nothing is left (waiting for task threads that are not
+  // blocked on a dialog).
+  void pump();
+  void page_load(const std::string& label, PageLoadEvent::Kind kind, std::optional<std::string> url = {});
+  void load_page(const std::string& label);  // started, then finished
+  void focus(const std::string& label, bool gained);
+  void resize(const std::string& label, PhysicalSize size, std::optional<double> scale = {});
+  void move(const std::string& label, PhysicalPosition position);
+  // The user closes the window: the hooks may refuse; otherwise it is destroyed.
+  void request_close(const std::string& label);
+  void set_url(const std::string& label, std::string url);
+  // A navigation the page starts; tells whether the filter let it happen.
+  bool navigate(const std::string& label, const std::string& url);
+  // A click on the menu bar's or the tray menu's item with this id. False if none.
+  bool click_menu(const std::string& id);
+  void tray_event(const TrayEvent& event);
+  // A system-wide key press: reaches the program only while registered.
+  void press_shortcut(const Shortcut& shortcut, ShortcutState state = ShortcutState::pressed);
+  void answer_dialog(size_t index, bool first_button);
+  // A page's bridge call; the answer fills in once the command answers.
+  std::shared_ptr<Answer> invoke(const std::string& label, const std::string& command, nlohmann::json args,
+                                 std::string origin = kLocalOrigin, bool top_frame = true);
+  // invoke, then pump until answered.
+  Answer call(const std::string& label, const std::string& command, nlohmann::json args = nlohmann::json::object());
+
+  // --- what the program did ---
+  WindowRecord* window(const std::string& label);  // the open window with this label
+  std::vector<WindowRecord*> all_windows();         // also destroyed ones, in creation order
+  std::vector<DialogRecord>& dialogs() { return dialogs_; }
+  std::vector<DialogRecord*> pending_dialogs();
+  const std::optional<Menu>& installed_menu() const { return menu_; }
+  int menu_installs() const { return menu_installs_; }
+  std::vector<std::shared_ptr<TrayCore>> trays() const { return trays_; }
+  const std::optional<std::string>& clipboard_text() const { return clipboard_; }
+  const std::vector<std::string>& opened_urls() const { return opened_; }
+  std::set<std::string> registered_shortcuts() const;
+  std::optional<int> exit_code() const { return exit_code_; }
+  int restarts() const { return restarts_; }
+  AppCore* core() const { return core_; }
+
+ private:
+  friend class HeadlessWindow;
+  bool take_failure(const std::string& what);
+  void set_focus_to(WindowRecord* target);
+  std::shared_ptr<WindowCore> core_window(const std::string& label);
+  std::optional<Monitor> monitor_at(PhysicalPosition position) const;
+
+  AppCore* core_ = nullptr;
+  FakeClock clock_;
+  std::mutex queue_mutex_;
+  std::condition_variable queue_wake_;
+  std::deque<std::function<void()>> queue_;
+  std::vector<std::unique_ptr<WindowRecord>> windows_;
+  std::vector<DialogRecord> dialogs_;
+  std::optional<Menu> menu_;
+  int menu_installs_ = 0;
+  std::vector<std::shared_ptr<TrayCore>> trays_;
+  std::optional<std::string> clipboard_;
+  std::vector<std::string> opened_;
+  std::vector<Shortcut> grabbed_;
+  std::multiset<std::string> failures_;
+  std::vector<Monitor> monitors_;
+  std::vector<std::string> args_{"/usr/bin/talvo"};
+  std::string cwd_ = "/";
+  std::map<DataDir, std::optional<std::filesystem::path>> base_dirs_;
+  std::filesystem::path runtime_dir_;
+  std::filesystem::path scratch_;  // a private directory removed with the backend
+  std::optional<int> exit_code_;
+  bool running_ = false;
+  int restarts_ = 0;
+};
+
+}  // namespace host::headless

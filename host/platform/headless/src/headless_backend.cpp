@@ -1,0 +1,493 @@
+#include "host/headless.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "host/detail/app_core.hpp"
+
+namespace host::headless {
+
+// ---------------------------------------------------------------- clock
+
+std::chrono::steady_clock::time_point FakeClock::steady_now() const {
+  std::lock_guard lock(mutex_);
+  return std::chrono::steady_clock::time_point(std::chrono::hours(1000)) + elapsed_;
+}
+
+int64_t FakeClock::unix_seconds() const {
+  std::lock_guard lock(mutex_);
+  return unix_base_ + std::chrono::duration_cast<std::chrono::seconds>(elapsed_).count();
+}
+
+void FakeClock::sleep_for(std::chrono::milliseconds duration) const {
+  std::lock_guard lock(mutex_);
+  elapsed_ += duration;
+  slept_ += duration;
+}
+
+void FakeClock::advance(std::chrono::milliseconds by) {
+  std::lock_guard lock(mutex_);
+  elapsed_ += by;
+}
+
+void FakeClock::set_unix_seconds(int64_t seconds) {
+  std::lock_guard lock(mutex_);
+  unix_base_ = seconds - std::chrono::duration_cast<std::chrono::seconds>(elapsed_).count();
+}
+
+std::chrono::milliseconds FakeClock::slept() const {
+  std::lock_guard lock(mutex_);
+  return slept_;
+}
+
+// ---------------------------------------------------------------- windows
+
+class HeadlessWindow final : public NativeWindow {
+ public:
+  HeadlessWindow(HeadlessBackend& backend, WindowRecord& record, std::weak_ptr<WindowCore> core)
+      : backend_(backend), r_(record), core_(std::move(core)) {}
+
+  Result<void> show() override {
+    ++r_.shown;
+    r_.visible = true;
+    return {};
+  }
+  Result<void> hide() override {
+    r_.visible = false;
+    if (r_.focused) backend_.focus(r_.label, false);
+    return {};
+  }
+  Result<void> set_focus() override {
+    ++r_.focus_requests;
+    // A hidden window cannot take the focus; the window manager gives it to a shown one.
+    if (r_.visible && !r_.focused) backend_.set_focus_to(&r_);
+    return {};
+  }
+  Result<void> destroy() override {
+    r_.visible = false;
+    if (r_.focused) backend_.focus(r_.label, false);
+    r_.destroyed = true;
+    if (auto core = core_.lock()) backend_.core()->window_destroyed(core);
+    return {};
+  }
+  Result<void> set_title(const std::string& title) override {
+    r_.title = title;
+    return {};
+  }
+  Result<void> eval(const std::string& script) override {
+    r_.evaluated.push_back(script);
+    return {};
+  }
+  Result<void> set_inner_size(LogicalSize size) override {
+    PhysicalSize physical{static_cast<uint32_t>(size.width * r_.scale_factor + 0.5),
+                          static_cast<uint32_t>(size.height * r_.scale_factor + 0.5)};
+    if (physical == r_.inner) return {};
+    r_.inner = physical;
+    std::string label = r_.label;
+    backend_.post([&backend = backend_, label, physical] { backend.resize(label, physical); });
+    return {};
+  }
+  Result<void> set_outer_position(LogicalPosition p) override {
+    r_.position = {static_cast<int32_t>(p.x * r_.scale_factor), static_cast<int32_t>(p.y * r_.scale_factor)};
+    return {};
+  }
+  Result<void> set_icon(const Icon& icon) override {
+    if (icon.rgba.size() != static_cast<size_t>(icon.width) * icon.height * 4 || icon.width == 0)
+      return error("invalid icon pixels");
+    r_.icon = icon;
+    return {};
+  }
+  Result<void> open_devtools() override {
+    r_.devtools_open = true;
+    return {};
+  }
+  Result<std::string> title() const override { return r_.title; }
+  Result<bool> is_visible() const override { return r_.visible; }
+  Result<bool> is_focused() const override { return r_.focused; }
+  Result<PhysicalSize> inner_size() const override { return r_.inner; }
+  Result<double> scale_factor() const override { return r_.scale_factor; }
+  Result<PhysicalPosition> outer_position() const override { return r_.position; }
+  Result<std::optional<Monitor>> current_monitor() const override { return backend_.monitor_at(r_.position); }
+  Result<std::string> url() const override { return r_.url; }
+
+ private:
+  HeadlessBackend& backend_;
+  WindowRecord& r_;
+  std::weak_ptr<WindowCore> core_;
+};
+
+class HeadlessTray final : public NativeTray {};
+
+// ---------------------------------------------------------------- backend
+
+HeadlessBackend::HeadlessBackend() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "headless-XXXXXX").string();
+  if (char* made = ::mkdtemp(pattern.data())) scratch_ = made;
+  base_dirs_[DataDir::roaming] = scratch_ / "config";
+  base_dirs_[DataDir::local] = scratch_ / "data";
+  runtime_dir_ = scratch_ / "runtime";
+  std::error_code ec;
+  std::filesystem::create_directories(runtime_dir_, ec);
+  monitors_.push_back(Monitor{"primary", {0, 0}, {1920, 1080}, {0, 0}, {1920, 1040}, 1.0});
+}
+
+HeadlessBackend::~HeadlessBackend() {
+  std::error_code ec;
+  if (!scratch_.empty()) std::filesystem::remove_all(scratch_, ec);
+}
+
+Result<void> HeadlessBackend::initialize(AppCore& core) {
+  core_ = &core;
+  return {};
+}
+
+int HeadlessBackend::run(std::function<void()> on_ready) {
+  running_ = true;
+  on_ready();
+  pump();
+  return exit_code_.value_or(0);
+}
+
+void HeadlessBackend::post(std::function<void()> task) {
+  {
+    std::lock_guard lock(queue_mutex_);
+    queue_.push_back(std::move(task));
+  }
+  queue_wake_.notify_all();
+}
+
+void HeadlessBackend::pump() {
+  using namespace std::chrono_literals;
+  for (int spins = 0; spins < 200000; ++spins) {
+    std::function<void()> task;
+    {
+      std::unique_lock lock(queue_mutex_);
+      if (queue_.empty()) {
+        if (!core_ || core_->tasks.idle()) return;
+        // A task thread is still working: wait for what it posts.
+        queue_wake_.wait_for(lock, 1ms);
+        continue;
+      }
+      task = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    task();
+  }
+}
+
+void HeadlessBackend::quit(int code) {
+  if (!exit_code_) exit_code_ = code;
+}
+
+void HeadlessBackend::exit_process(int code) {
+  if (!exit_code_) exit_code_ = code;
+}
+
+void HeadlessBackend::restart() { ++restarts_; }
+
+Result<std::unique_ptr<NativeWindow>> HeadlessBackend::create_window(const std::shared_ptr<WindowCore>& window) {
+  if (take_failure("window")) return error("cannot create the window " + window->label);
+  auto record = std::make_unique<WindowRecord>();
+  auto& r = *record;
+  r.label = window->label;
+  r.spec = window->spec;
+  r.title = window->spec.title;
+  r.scale_factor = monitors_.empty() ? 1.0 : monitors_.front().scale_factor;
+  r.inner = {static_cast<uint32_t>(window->spec.inner_size.width * r.scale_factor + 0.5),
+             static_cast<uint32_t>(window->spec.inner_size.height * r.scale_factor + 0.5)};
+  if (window->spec.centered && !monitors_.empty()) {
+    const auto& m = monitors_.front();
+    r.position = {m.position.x + (static_cast<int32_t>(m.size.width) - static_cast<int32_t>(r.inner.width)) / 2,
+                  m.position.y + (static_cast<int32_t>(m.size.height) - static_cast<int32_t>(r.inner.height)) / 2};
+  } else {
+    r.position = {100, 100};
+  }
+  r.url = std::string(kLocalOrigin) + "/" + window->spec.page;
+  r.page_scripts = core_->page_scripts_for(*window);
+  windows_.push_back(std::move(record));
+  auto native = std::make_unique<HeadlessWindow>(*this, r, window);
+  if (window->spec.visible) {
+    r.visible = true;
+    r.shown = 0;
+    if (window->spec.focused) {
+      std::string label = r.label;
+      post([this, label] {
+        if (auto* w = this->window(label); w && w->visible && !w->focused) set_focus_to(w);
+      });
+    }
+  }
+  return std::unique_ptr<NativeWindow>(std::move(native));
+}
+
+Result<void> HeadlessBackend::check_menu_node(const MenuNode& node) {
+  if (take_failure("menu-item")) return error("cannot create the menu element " + node.text);
+  return {};
+}
+
+Result<void> HeadlessBackend::set_menu(const Menu& bar) {
+  if (take_failure("menu-install")) return error("cannot install the menu bar");
+  menu_ = bar;
+  ++menu_installs_;
+  return {};
+}
+
+void HeadlessBackend::menu_item_changed(const MenuNode&) {}
+
+Result<std::unique_ptr<NativeTray>> HeadlessBackend::create_tray(const std::shared_ptr<TrayCore>& tray) {
+  if (take_failure("tray")) return error("cannot create the tray icon");
+  const auto& icon = tray->spec.icon;
+  if (icon.width == 0 || icon.rgba.size() != static_cast<size_t>(icon.width) * icon.height * 4)
+    return error("invalid tray icon");
+  trays_.push_back(tray);
+  return std::unique_ptr<NativeTray>(std::make_unique<HeadlessTray>());
+}
+
+void HeadlessBackend::show_dialog(const MessageDialog& dialog, std::function<void(bool)> on_answer) {
+  dialogs_.push_back(DialogRecord{dialog, std::move(on_answer), false});
+}
+
+Result<void> HeadlessBackend::write_clipboard(const std::string& text) {
+  if (take_failure("clipboard")) return error("the clipboard is not available");
+  clipboard_ = text;
+  return {};
+}
+
+Result<void> HeadlessBackend::open_url(const std::string& url) {
+  if (take_failure("open-url")) return error("no application can open " + url);
+  opened_.push_back(url);
+  return {};
+}
+
+Result<void> HeadlessBackend::register_shortcut(const Shortcut& shortcut) {
+  if (take_failure("shortcut")) return error("shortcut " + shortcut.to_string() + " is held by another program");
+  grabbed_.push_back(shortcut);
+  return {};
+}
+
+Result<void> HeadlessBackend::unregister_shortcut(const Shortcut& shortcut) {
+  auto it = std::find(grabbed_.begin(), grabbed_.end(), shortcut);
+  if (it == grabbed_.end()) return error("shortcut " + shortcut.to_string() + " is not grabbed");
+  grabbed_.erase(it);
+  return {};
+}
+
+std::vector<std::string> HeadlessBackend::process_arguments() { return args_; }
+std::string HeadlessBackend::current_dir() { return cwd_; }
+
+Result<std::filesystem::path> HeadlessBackend::base_dir(DataDir kind) {
+  const auto& dir = base_dirs_[kind];
+  if (!dir) return error("the data directory cannot be resolved");
+  return *dir;
+}
+
+Result<std::filesystem::path> HeadlessBackend::runtime_dir() { return runtime_dir_; }
+
+void HeadlessBackend::set_process(std::vector<std::string> args, std::string cwd) {
+  args_ = std::move(args);
+  cwd_ = std::move(cwd);
+}
+
+void HeadlessBackend::set_base_dir(DataDir kind, std::optional<std::filesystem::path> dir) { base_dirs_[kind] = std::move(dir); }
+void HeadlessBackend::set_runtime_dir(std::filesystem::path dir) { runtime_dir_ = std::move(dir); }
+void HeadlessBackend::fail_next(const std::string& what) { failures_.insert(what); }
+void HeadlessBackend::add_monitor(Monitor monitor) {
+  if (monitors_.size() == 1 && monitors_.front().name == "primary") monitors_.clear();
+  monitors_.push_back(std::move(monitor));
+}
+
+bool HeadlessBackend::take_failure(const std::string& what) {
+  auto it = failures_.find(what);
+  if (it == failures_.end()) return false;
+  failures_.erase(it);
+  return true;
+}
+
+std::optional<Monitor> HeadlessBackend::monitor_at(PhysicalPosition p) const {
+  for (const auto& m : monitors_) {
+    if (p.x >= m.position.x && p.y >= m.position.y && p.x < m.position.x + static_cast<int32_t>(m.size.width) &&
+        p.y < m.position.y + static_cast<int32_t>(m.size.height))
+      return m;
+  }
+  if (monitors_.empty()) return std::nullopt;
+  return monitors_.front();
+}
+
+WindowRecord* HeadlessBackend::window(const std::string& label) {
+  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it)
+    if ((*it)->label == label && !(*it)->destroyed) return it->get();
+  return nullptr;
+}
+
+std::vector<WindowRecord*> HeadlessBackend::all_windows() {
+  std::vector<WindowRecord*> out;
+  for (auto& w : windows_) out.push_back(w.get());
+  return out;
+}
+
+std::vector<DialogRecord*> HeadlessBackend::pending_dialogs() {
+  std::vector<DialogRecord*> out;
+  for (auto& d : dialogs_)
+    if (!d.answered) out.push_back(&d);
+  return out;
+}
+
+std::set<std::string> HeadlessBackend::registered_shortcuts() const {
+  std::set<std::string> out;
+  for (const auto& s : grabbed_) out.insert(s.to_string());
+  return out;
+}
+
+std::shared_ptr<WindowCore> HeadlessBackend::core_window(const std::string& label) {
+  std::lock_guard lock(core_->windows_mutex);
+  auto it = core_->windows.find(label);
+  return it == core_->windows.end() ? nullptr : it->second;
+}
+
+// ---------------------------------------------------------------- controls
+
+void HeadlessBackend::set_focus_to(WindowRecord* target) {
+  for (auto& w : windows_) {
+    if (w.get() != target && w->focused && !w->destroyed) focus(w->label, false);
+  }
+  if (target) focus(target->label, true);
+}
+
+void HeadlessBackend::page_load(const std::string& label, PageLoadEvent::Kind kind, std::optional<std::string> url) {
+  auto core = core_window(label);
+  auto* r = window(label);
+  if (!core || !r) return;
+  if (url) r->url = *url;
+  core_->emit_page_load(core, PageLoadEvent{r->url, kind});
+}
+
+void HeadlessBackend::load_page(const std::string& label) {
+  page_load(label, PageLoadEvent::Kind::started);
+  page_load(label, PageLoadEvent::Kind::finished);
+}
+
+void HeadlessBackend::focus(const std::string& label, bool gained) {
+  auto core = core_window(label);
+  auto* r = window(label);
+  if (!core || !r || r->focused == gained) return;
+  if (gained) {
+    for (auto& w : windows_)
+      if (w.get() != r && w->focused && !w->destroyed) focus(w->label, false);
+  }
+  r->focused = gained;
+  WindowEvent event{WindowEventKind::focused};
+  event.focused = gained;
+  core_->emit_window_event(core, event);
+}
+
+void HeadlessBackend::resize(const std::string& label, PhysicalSize size, std::optional<double> scale) {
+  auto core = core_window(label);
+  auto* r = window(label);
+  if (!core || !r) return;
+  r->inner = size;
+  if (scale && *scale != r->scale_factor) {
+    r->scale_factor = *scale;
+    WindowEvent changed{WindowEventKind::scale_factor_changed};
+    changed.scale_factor = *scale;
+    core_->emit_window_event(core, changed);
+  }
+  WindowEvent event{WindowEventKind::resized};
+  event.size = size;
+  core_->emit_window_event(core, event);
+}
+
+void HeadlessBackend::move(const std::string& label, PhysicalPosition position) {
+  auto core = core_window(label);
+  auto* r = window(label);
+  if (!core || !r) return;
+  r->position = position;
+  WindowEvent event{WindowEventKind::moved};
+  event.position = position;
+  core_->emit_window_event(core, event);
+}
+
+void HeadlessBackend::request_close(const std::string& label) {
+  auto core = core_window(label);
+  auto* r = window(label);
+  if (!core || !r) return;
+  if (core_->close_requested(core) && core->native) (void)core->native->destroy();
+}
+
+void HeadlessBackend::set_url(const std::string& label, std::string url) {
+  if (auto* r = window(label)) r->url = std::move(url);
+}
+
+bool HeadlessBackend::navigate(const std::string& label, const std::string& url) {
+  auto core = core_window(label);
+  auto* r = window(label);
+  if (!core || !r) return false;
+  if (!core_->allows_navigation(core, url)) return false;
+  r->url = url;
+  return true;
+}
+
+namespace {
+std::shared_ptr<MenuNode> find_node(const std::vector<MenuItem>& items, const std::string& id) {
+  for (const auto& item : items) {
+    if (item.kind() != MenuKind::submenu && item.kind() != MenuKind::separator && item.id() == id) return item.node();
+    if (item.kind() == MenuKind::submenu)
+      if (auto found = find_node(item.children(), id)) return found;
+  }
+  return nullptr;
+}
+}  // namespace
+
+bool HeadlessBackend::click_menu(const std::string& id) {
+  std::shared_ptr<MenuNode> node;
+  if (menu_) node = find_node(menu_->items, id);
+  for (size_t i = 0; !node && i < trays_.size(); ++i)
+    if (trays_[i]->spec.menu) node = find_node(trays_[i]->spec.menu->items, id);
+  if (!node) return false;
+  core_->menu_item_activated(node);
+  return true;
+}
+
+void HeadlessBackend::tray_event(const TrayEvent& event) {
+  if (trays_.empty()) return;
+  core_->emit_tray_event(trays_.front(), event);
+}
+
+void HeadlessBackend::press_shortcut(const Shortcut& shortcut, ShortcutState state) {
+  if (std::find(grabbed_.begin(), grabbed_.end(), shortcut) == grabbed_.end()) return;
+  core_->emit_shortcut(shortcut, state);
+}
+
+void HeadlessBackend::answer_dialog(size_t index, bool first_button) {
+  auto& d = dialogs_.at(index);
+  if (d.answered) return;
+  d.answered = true;
+  if (d.on_answer) d.on_answer(first_button);
+}
+
+std::shared_ptr<Answer> HeadlessBackend::invoke(const std::string& label, const std::string& command,
+                                                nlohmann::json args, std::string origin, bool top_frame) {
+  auto answer = std::make_shared<Answer>();
+  auto core = core_window(label);
+  if (!core) {
+    answer->done = true;
+    answer->value = "no window " + label;
+    return answer;
+  }
+  // Answers may come from task threads: they are handed back through the UI queue.
+  Responder responder = [this, answer](bool ok, const nlohmann::json& value) {
+    post([answer, ok, value] {
+      answer->done = true;
+      answer->ok = ok;
+      answer->value = value;
+    });
+  };
+  core_->handle_page_call(core, origin, top_frame, command, std::move(args), std::move(responder));
+  return answer;
+}
+
+Answer HeadlessBackend::call(const std::string& label, const std::string& command, nlohmann::json args) {
+  auto answer = invoke(label, command, std::move(args));
+  pump();
+  return *answer;
+}
+
+}  // namespace host::headless

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test: the default build
+# (unit, shell, web and end-to-end tests under Xvfb with a D-Bus session), then the
+# sanitizer builds and the fuzzers for a short bounded time.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+"$root/scripts/install-deps.sh"
+werror=OFF
+[ "${CI:-}" = "true" ] && werror=ON
+jobs=$(nproc)
+
+# A display and a session bus for the tests that need them, unless there are some.
+in_session() {
+  if [ -n "${DISPLAY:-}" ] && [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+    "$@"
+  else
+    dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24" "$@"
+  fi
+}
+
+status=0
+run_preset() {  # preset [extra ctest args]
+  local preset=$1
+  shift
+  echo "== $preset"
+  cmake --preset "$preset" -DTALVO_WERROR=$werror >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  in_session ctest --preset "$preset" -j "$jobs" "$@" || status=1
+}
+
+run_preset default
+run_preset asan -LE e2e
+run_preset tsan -L shell
+echo "== fuzz"
+cmake --preset fuzz -DTALVO_WERROR=$werror >/dev/null
+cmake --build --preset fuzz -j "$jobs"
+ctest --test-dir build/fuzz -L fuzz --output-on-failure || status=1
+exit $status
