@@ -99,12 +99,14 @@ void AppCore::window_destroyed(const std::shared_ptr<WindowCore>& window) {
     auto it = windows.find(window->label);
     if (it != windows.end() && it->second == window) windows.erase(it);
   }
-  WindowEvent event{WindowEventKind::destroyed};
+  WindowEvent event;
+  event.kind = WindowEventKind::destroyed;
   emit_window_event(window, event);
 }
 
 bool AppCore::close_requested(const std::shared_ptr<WindowCore>& window) {
-  WindowEvent event{WindowEventKind::close_requested};
+  WindowEvent event;
+  event.kind = WindowEventKind::close_requested;
   emit_window_event(window, event);
   return !event.close_prevented;
 }

@@ -43,6 +43,11 @@ class App {
   bool manage(T value) {
     return manage_erased(typeid(T), std::make_shared<T>(std::move(value)));
   }
+  // For records that cannot move (they hold their own locks).
+  template <class T>
+  bool manage(std::shared_ptr<T> value) {
+    return manage_erased(typeid(T), std::move(value));
+  }
   template <class T>
   T* try_state() const {
     return static_cast<T*>(state_erased(typeid(T)).get());

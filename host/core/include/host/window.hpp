@@ -104,7 +104,7 @@ class WindowBuilder {
 enum class WindowEventKind { resized, moved, close_requested, destroyed, focused, scale_factor_changed, drag_drop };
 
 struct WindowEvent {
-  WindowEventKind kind;
+  WindowEventKind kind = WindowEventKind::resized;
   PhysicalSize size;          // resized
   PhysicalPosition position;  // moved
   bool focused = false;       // focused: gained (true) or lost (false)

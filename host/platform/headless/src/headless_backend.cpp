@@ -374,7 +374,8 @@ void HeadlessBackend::focus(const std::string& label, bool gained) {
       if (w.get() != r && w->focused && !w->destroyed) focus(w->label, false);
   }
   r->focused = gained;
-  WindowEvent event{WindowEventKind::focused};
+  WindowEvent event;
+  event.kind = WindowEventKind::focused;
   event.focused = gained;
   core_->emit_window_event(core, event);
 }
@@ -386,11 +387,13 @@ void HeadlessBackend::resize(const std::string& label, PhysicalSize size, std::o
   r->inner = size;
   if (scale && *scale != r->scale_factor) {
     r->scale_factor = *scale;
-    WindowEvent changed{WindowEventKind::scale_factor_changed};
+    WindowEvent changed;
+  changed.kind = WindowEventKind::scale_factor_changed;
     changed.scale_factor = *scale;
     core_->emit_window_event(core, changed);
   }
-  WindowEvent event{WindowEventKind::resized};
+  WindowEvent event;
+  event.kind = WindowEventKind::resized;
   event.size = size;
   core_->emit_window_event(core, event);
 }
@@ -400,7 +403,8 @@ void HeadlessBackend::move(const std::string& label, PhysicalPosition position) 
   auto* r = window(label);
   if (!core || !r) return;
   r->position = position;
-  WindowEvent event{WindowEventKind::moved};
+  WindowEvent event;
+  event.kind = WindowEventKind::moved;
   event.position = position;
   core_->emit_window_event(core, event);
 }

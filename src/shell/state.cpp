@@ -1,0 +1,10 @@
+#include "state.hpp"
+
+namespace talvo {
+
+ProcessValues& process_values() {
+  static ProcessValues values;
+  return values;
+}
+
+}  // namespace talvo

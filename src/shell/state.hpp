@@ -1,0 +1,105 @@
+// Everything the shell knows: four records registered with the application, and three
+// process-wide values. Each mutable part has a lock of its own or is atomic; no lock
+// covers two parts.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/menu.hpp"
+#include "link_types.hpp"
+
+namespace talvo {
+
+// A value with its own lock; with() runs a function while holding it.
+template <class T>
+class Locked {
+ public:
+  Locked() = default;
+  explicit Locked(T value) : value_(std::move(value)) {}
+  template <class F>
+  auto with(F f) {
+    std::lock_guard lock(mutex_);
+    return f(value_);
+  }
+  T get() {
+    std::lock_guard lock(mutex_);
+    return value_;
+  }
+  void set(T value) {
+    std::lock_guard lock(mutex_);
+    value_ = std::move(value);
+  }
+
+ private:
+  std::mutex mutex_;
+  T value_{};
+};
+
+struct InstanceRecord {
+  uint32_t index = 0;
+  std::string server;
+  bool operator==(const InstanceRecord&) const = default;
+};
+
+struct CloudList {
+  std::vector<InstanceRecord> clouds;  // in file order
+  uint32_t next = 1;                   // the index the next new instance gets
+  uint32_t principal = 0;
+  bool operator==(const CloudList&) const = default;
+};
+
+// The instance list: one lock over all of it.
+struct Clouds : Locked<CloudList> {
+  using Locked<CloudList>::Locked;
+};
+
+struct PendingOAuth {
+  std::string label;
+  std::chrono::steady_clock::time_point since;
+};
+
+struct SsoPart {
+  std::vector<std::string> ready_labels;  // each at most once
+  std::optional<std::pair<std::string, std::string>> pending;  // (label, payload)
+};
+
+struct DeepLinkState {
+  Locked<std::optional<PendingOAuth>> pending_oauth;
+  Locked<SsoPart> sso;
+  Locked<std::optional<StartupAction>> startup;
+  Locked<std::set<uint32_t>> ready;
+  Locked<std::map<uint32_t, ParsedAuthLink>> pending_auth_links;
+  Locked<std::map<uint32_t, std::string>> pending_targets;
+  std::atomic<bool> principal_loaded{false};
+};
+
+struct TrayState {
+  host::CheckMenuItem text_item;
+  host::CheckMenuItem voice_item;
+  Locked<bool> voice;  // the call mode: true for voice
+  std::atomic<bool> signed_in{false};
+};
+
+struct MobileView {
+  host::CheckMenuItem item;
+  Locked<std::pair<double, double>> saved_size{{1280.0, 800.0}};
+};
+
+// Process-wide values, plain atomics in static storage.
+struct ProcessValues {
+  std::atomic<uint32_t> last_active{0};
+  std::atomic<bool> recreate_call_window{false};
+  std::atomic<uint64_t> last_update_check{0};
+};
+ProcessValues& process_values();
+
+}  // namespace talvo

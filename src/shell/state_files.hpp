@@ -1,0 +1,20 @@
+// Reading and writing the shell's small state files.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace talvo {
+
+// The whole file as UTF-8 text; nothing when it is missing, unreadable or not UTF-8.
+std::optional<std::string> read_state_file(const std::filesystem::path& path);
+
+// Replaces the file's content atomically: a temporary file beside it, flushed to disk,
+// renamed over the old one, the directory flushed. A crash at any moment leaves the old
+// content or the new one, never a mix. The directory is created first. Gives whether it
+// worked (callers ignore failures).
+bool write_state_file(const std::filesystem::path& path, std::string_view content);
+
+}  // namespace talvo

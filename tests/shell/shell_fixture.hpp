@@ -1,0 +1,69 @@
+// The whole shell on the headless backend: the real builder, facilities and hooks, with
+// state files written before start-up and everything observable afterwards.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "config.hpp"
+#include "host/detail/app_core.hpp"
+#include "host/headless.hpp"
+#include "startup.hpp"
+#include "state.hpp"
+
+namespace talvo::testing {
+
+using Files = std::map<std::string, std::string>;
+
+class Shell {
+ public:
+  explicit Shell(Files files = {}, std::function<void(host::headless::HeadlessBackend&)> prepare = {}) {
+    auto& pv = process_values();
+    pv.last_active = 0;
+    pv.recreate_call_window = false;
+    pv.last_update_check = 0;
+    auto backend = std::make_unique<host::headless::HeadlessBackend>();
+    backend_ = backend.get();
+    roaming_ = backend->base_dir(host::DataDir::roaming).value() / kIdentifier;
+    local_ = backend->base_dir(host::DataDir::local).value() / kIdentifier;
+    if (!files.empty()) std::filesystem::create_directories(roaming_);
+    for (const auto& [name, content] : files) std::ofstream(roaming_ / name, std::ios::binary) << content;
+    if (prepare) prepare(*backend);
+    auto context = build_app_context(host::EmbeddedAssetSetData{});
+    auto app = make_builder().build(std::move(context.value()), std::move(backend));
+    if (!app) throw std::runtime_error(app.error().message);
+    app_.emplace(app.value());
+    host::run(*app_);
+  }
+
+  host::headless::HeadlessBackend& backend() { return *backend_; }
+  host::App& app() { return *app_; }
+  const std::filesystem::path& roaming() const { return roaming_; }
+  const std::filesystem::path& local() const { return local_; }
+  void pump() { backend_->pump(); }
+
+  // A state file's content, or nothing when it does not exist.
+  std::optional<std::string> file(const std::string& name) const {
+    std::ifstream in(roaming_ / name, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  CloudList clouds() { return app_->state<Clouds>().get(); }
+  host::headless::WindowRecord* window(const std::string& label) { return backend_->window(label); }
+
+ private:
+  host::headless::HeadlessBackend* backend_ = nullptr;
+  std::optional<host::App> app_;
+  std::filesystem::path roaming_;
+  std::filesystem::path local_;
+};
+
+}  // namespace talvo::testing

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include "instances.hpp"
+#include "json_literal.hpp"
+#include "windows.hpp"
+
+namespace talvo {
+namespace {
+
+using Records = std::vector<InstanceRecord>;
+
+TEST(CloudsFile, LoadingRules) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> content;
+    Records expected;
+  } cases[] = {
+      {"absent", std::nullopt, {}},
+      {"empty", "", {}},
+      {"CR LF, plus sign, further tabs, no final LF", "1\th\r\n+2\tb\tc", {{1, "h"}, {2, "b\tc"}}},
+      {"bad indexes skipped one by one", " 1\ta\n-1\tb\n+\tc\n\td\n4294967296\te\nnotab\n7\tok\n", {{7, "ok"}}},
+      {"largest index", "4294967295\tmax\n", {{4294967295u, "max"}}},
+      {"empty server", "5\t\n", {{5, ""}}},
+      {"a CR on a last line without LF stays", "3\tx\r", {{3, "x\r"}}},
+      {"only one CR before LF is dropped", "3\tx\r\r\n", {{3, "x\r"}}},
+      {"two plus signs", "++2\tx\n", {}},
+      {"repeats are all kept", "1\ta\n1\tb\n2\ta\n", {{1, "a"}, {1, "b"}, {2, "a"}}},
+      {"an empty line between", "1\ta\n\n2\tb\n", {{1, "a"}, {2, "b"}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_clouds(c.content), c.expected) << c.name;
+}
+
+TEST(CloudsFile, NextAndPrincipal) {
+  const Records nine{{9, "a"}, {2, "b"}};
+  struct NextCase {
+    std::optional<std::string> file;
+    uint32_t expected;
+  } next_cases[] = {{std::nullopt, 10}, {" 7\r\n", 10}, {"12", 12}, {"abc", 10}, {"\u00a012\u3000", 12},
+                    {"+11", 11},        {"-20", 10},    {"", 10}};
+  for (const auto& c : next_cases) EXPECT_EQ(compute_next(nine, c.file), c.expected) << c.file.value_or("(none)");
+  EXPECT_EQ(compute_next({}, std::nullopt), 1u);
+  EXPECT_EQ(compute_next({{4294967295u, "x"}}, std::nullopt), 4294967295u);  // never wraps
+
+  struct PrincipalCase {
+    std::optional<std::string> file;
+    uint32_t expected;
+  } principal_cases[] = {{"0", 0}, {"x", 0}, {"5", 0}, {"2", 2}, {" 9\n", 9}, {std::nullopt, 0}};
+  for (const auto& c : principal_cases)
+    EXPECT_EQ(compute_principal(nine, c.file), c.expected) << c.file.value_or("(none)");
+}
+
+TEST(CloudsFile, SerialisesLinesWithoutEscaping) {
+  EXPECT_EQ(serialize_instances({}), "");
+  EXPECT_EQ(serialize_instances({{0, "api.example.com"}, {12, "a\tb"}}), "0\tapi.example.com\n12\ta\tb\n");
+  Records r{{1, "a"}, {2, "b"}, {1, "c"}};
+  drop_cloud_index(r, 1);
+  EXPECT_EQ(r, (Records{{2, "b"}}));
+  Records d{{1, "a"}, {2, "a"}, {3, "b"}, {4, "a"}};
+  dedup_clouds_by_host(d);
+  EXPECT_EQ(d, (Records{{1, "a"}, {3, "b"}, {4, "a"}}));
+}
+
+TEST(CloudsFile, NextIndexNeverReachesTheLast) {
+  CloudList list;
+  list.next = 4294967294u;
+  EXPECT_EQ(take_next_index(list), 4294967294u);
+  EXPECT_EQ(list.next, 4294967295u);
+  EXPECT_EQ(take_next_index(list), std::nullopt);
+  EXPECT_EQ(list.next, 4294967295u);
+}
+
+TEST(Hosts, DisplayHost) {
+  EXPECT_EQ(display_host("api.talvo.app"), "talvo.app");  // the default API host's display name
+  EXPECT_EQ(display_host("api.example.com"), "example.com");
+  EXPECT_EQ(display_host("api."), "");
+  EXPECT_EQ(display_host("API.example.com"), "API.example.com");
+  EXPECT_EQ(display_host("api"), "api");
+  EXPECT_EQ(display_host("example.com"), "example.com");
+}
+
+TEST(Hosts, NormalizeServer) {
+  struct Case {
+    const char* text;
+    std::optional<std::string> expected;
+  } cases[] = {
+      {"example.com", "example.com"},
+      {"Example.COM", "example.com"},
+      {"example.com.", "example.com."},
+      {"192.168.0.1", "192.168.0.1"},
+      {"[::1]", "[::1]"},
+      {"api.example.com", "example.com"},
+      {"api.talvo.app", "talvo.app"},
+      {"", std::nullopt},
+      {"https://example.com", std::nullopt},
+      {"example.com:8443", std::nullopt},
+      {"example.com:443", std::nullopt},
+      {"user@example.com", std::nullopt},
+      {"example.com/path", std::nullopt},
+      {"example.com/", std::nullopt},
+      {"example.com?q", std::nullopt},
+      {"example.com#f", std::nullopt},
+      {" example.com", std::nullopt},
+      {"example.com ", std::nullopt},
+      {"exa%6Dple.com", std::nullopt},
+      {"bücher.de", std::nullopt},
+      {"0x7f.0.0.1", std::nullopt},
+      {"[0:0::1]", std::nullopt},
+      {"a b", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(normalize_server(c.text), c.expected) << c.text;
+}
+
+TEST(Labels, BothWays) {
+  struct Case {
+    const char* label;
+    std::optional<uint32_t> index;
+  } cases[] = {{"main", 0},           {"Main", {}},        {"mai", {}},
+               {"call", {}},          {"cloud", {}},       {"cloud-", {}},
+               {"cloud--1", {}},      {"cloud-x", {}},     {"cloud-4294967296", {}},
+               {"cloud-4294967295", 4294967295u},          {"cloud-0", 0},
+               {"cloud-007", 7},      {"cloud-+7", 7},     {"Cloud-3", {}},
+               {"cloud-3 ", {}}};
+  for (const auto& c : cases) EXPECT_EQ(cloud_index_from_label(c.label), c.index) << c.label;
+  EXPECT_EQ(cloud_label(0), "main");
+  EXPECT_EQ(cloud_label(3), "cloud-3");
+  for (uint32_t n : {0u, 1u, 42u, 4294967295u}) EXPECT_EQ(cloud_index_from_label(cloud_label(n)), n);
+}
+
+TEST(Scripts, JsonStringLiteral) {
+  EXPECT_EQ(json_string_literal(""), "\"\"");
+  EXPECT_EQ(json_string_literal("a\"b\\c"), "\"a\\\"b\\\\c\"");
+  EXPECT_EQ(json_string_literal("\b\t\n\f\r"), "\"\\b\\t\\n\\f\\r\"");
+  EXPECT_EQ(json_string_literal(std::string("\x01\x1f\x00", 3)), "\"\\u0001\\u001f\\u0000\"");
+  EXPECT_EQ(json_string_literal("/\x7f\u00e9\u2014"), "\"/\x7f\u00e9\u2014\"");
+}
+
+TEST(Scripts, WindowTitleAndServerScript) {
+  EXPECT_EQ(window_title(""), "Talvo");
+  EXPECT_EQ(window_title("api.example.com"), "Talvo \u2014 example.com");
+  EXPECT_EQ(window_title("api.talvo.app"), "Talvo \u2014 talvo.app");
+  EXPECT_EQ(server_script("api.example.com"),
+            "try { localStorage.setItem('talvo.server', \"https://api.example.com\"); } catch (e) {}");
+  EXPECT_EQ(server_script("a\"b\\\n"),
+            "try { localStorage.setItem('talvo.server', \"https://a\\\"b\\\\\\n\"); } catch (e) {}");
+}
+
+}  // namespace
+}  // namespace talvo

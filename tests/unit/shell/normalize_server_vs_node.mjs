@@ -1,0 +1,62 @@
+// normalize_server against Node's URL: a bare host is accepted exactly when Node writes
+// "https://" + the host (lower-cased) + "/" back, and the shown form follows.
+import { spawn } from 'node:child_process';
+import { createInterface } from 'node:readline';
+
+const helperPath = process.argv[2];
+const DEFAULT_API_HOST = 'api.talvo.app';
+const DEFAULT_NAME = 'talvo.app';
+
+function expected(text) {
+  if (text === '') return null;
+  let url;
+  try {
+    url = new URL('https://' + text);
+  } catch {
+    return null;
+  }
+  const lowered = text.replace(/[A-Z]/g, (c) => c.toLowerCase());
+  if (url.username || url.password || url.href !== 'https://' + lowered + '/' || url.hostname === '') return null;
+  const host = url.host;
+  if (host === DEFAULT_API_HOST) return DEFAULT_NAME;
+  return host.startsWith('api.') ? host.slice(4) : host;
+}
+
+// Seeds and mutations: case, IPv4 and IPv6 forms, escapes, Unicode, separators.
+const seeds = ['example.com', 'API.Example.com', 'api.talvo.app', 'a.b.c.d.e', 'xn--bcher-kva.de', 'bücher.de',
+  '127.0.0.1', '127.1', '0x7f.1', '010.0.0.1', '1.2.3.4.', '[::1]', '[0:0::1]', '[2001:DB8::1]', '[::ffff:1.2.3.4]',
+  'exa%6dple.com', 'example.com.', 'localhost', 'a-b.com', '-a.com', 'a_b.com', 'ex ample.com', 'ÉCOLE.fr',
+  'example.com:443', 'user@example.com', 'example.com/x', 'example.com?', 'example.com#', '1.2.3.256', '999999999999',
+  'fullwidthｅxample.com', 'a\u00adb.com', 'api.', ''];
+const extras = ['', '.', ':', '/', '%', '%2e', '@', '\\', ' ', '\t', 'A', '0', '..', 'ß', '\u200d', '[', ']'];
+const inputs = new Set(seeds);
+let seed = 42;
+const rand = (n) => { seed = (seed * 1103515245 + 12345) & 0x7fffffff; return seed % n; };
+for (const s of seeds) {
+  for (let i = 0; i < 12; i++) {
+    const e = extras[rand(extras.length)];
+    const at = rand(s.length + 1);
+    inputs.add(s.slice(0, at) + e + s.slice(at));
+  }
+}
+
+const helper = spawn(helperPath, [], { stdio: ['pipe', 'pipe', 'inherit'] });
+const lines = createInterface({ input: helper.stdout });
+const answers = [];
+lines.on('line', (l) => answers.push(JSON.parse(l)));
+const list = [...inputs];
+for (const text of list) helper.stdin.write(JSON.stringify({ op: 'shell.normalize_server', text }) + '\n');
+helper.stdin.end();
+helper.on('close', () => {
+  let bad = 0;
+  list.forEach((text, i) => {
+    const got = answers[i].refused ? null : answers[i].value;
+    const want = expected(text);
+    if (got !== want) {
+      bad++;
+      console.log(`mismatch for ${JSON.stringify(text)}: helper ${JSON.stringify(got)}, node ${JSON.stringify(want)}`);
+    }
+  });
+  console.log(`${list.length} inputs, ${bad} mismatches`);
+  process.exit(bad === 0 && answers.length === list.length ? 0 : 1);
+});
