@@ -19,6 +19,21 @@ void answer(Invoke& call, const Result<T>& result, ToJson to_json) {
   }
 }
 
+// A change of the calling window, done on the UI thread.
+void act(Invoke& call, Result<void> (NativeWindow::*op)()) {
+  auto core = call.window().core();
+  auto app = call.app().core();
+  auto done = app->on_ui([&]() -> Result<void> {
+    if (core->destroyed || !core->native) return error("the window is destroyed");
+    return ((*core->native).*op)();
+  });
+  if (done) {
+    call.resolve(nullptr);
+  } else {
+    call.reject(done.error().message);
+  }
+}
+
 // The window queries a page may make of its own window; changes are refused by the
 // capability before they get here.
 std::map<std::string, FacilityCommand, std::less<>> make_table() {
@@ -50,6 +65,11 @@ std::map<std::string, FacilityCommand, std::less<>> make_table() {
     Window w = c.window();
     answer(c, w.title(), [](const std::string& v) { return nlohmann::json(v); });
   });
+  add("host:window.start_dragging", [](Invoke& c, const CallScopes&) { act(c, &NativeWindow::start_dragging); });
+  add("host:window.internal_toggle_maximize",
+      [](Invoke& c, const CallScopes&) { act(c, &NativeWindow::toggle_maximize); });
+  add("host:webview.internal_toggle_devtools",
+      [](Invoke& c, const CallScopes&) { act(c, &NativeWindow::open_devtools); });
   add("host:app.name", [](Invoke& c, const CallScopes&) { c.resolve(c.app().package_info().name); });
   add("host:app.version", [](Invoke& c, const CallScopes&) {
     c.resolve(c.app().package_info().version.to_string());
@@ -58,9 +78,10 @@ std::map<std::string, FacilityCommand, std::less<>> make_table() {
   // Known to the catalogue so that pages are told "not allowed", never run from a page.
   for (const char* name : {"host:window.set_size", "host:window.set_position", "host:window.set_title",
                            "host:window.show", "host:window.hide", "host:window.close", "host:window.destroy",
-                           "host:window.set_focus", "host:window.start_dragging",
-                           "host:window.internal_toggle_maximize", "host:webview.internal_toggle_devtools",
-                           "host:app.show", "host:app.hide", "host:app.exit"}) {
+                           "host:window.set_focus", "host:window.minimize", "host:window.maximize",
+                           "host:window.set_always_on_top", "host:window.set_fullscreen",
+                           "host:webview.create", "host:webview.navigate", "host:webview.set_zoom",
+                           "host:app.show", "host:app.hide", "host:app.exit", "host:app.restart"}) {
     add(name, nullptr);
   }
   return table;

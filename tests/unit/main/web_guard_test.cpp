@@ -1,0 +1,38 @@
+#include <gtest/gtest.h>
+
+#include "host/url.hpp"
+#include "web_guard.hpp"
+
+namespace {
+
+TEST(WebGuard, KeepsPagesOnTheLocalOrigin) {
+  struct Case {
+    const char* address;
+    bool allowed;
+  } cases[] = {
+      {"http://talvo.localhost/", true},
+      {"https://talvo.localhost:8443/any/path?q=1#frag", true},
+      {"HTTP://TALVO.LOCALHOST/index.html", true},  // judged after the parser lowers it
+      {"http://sub.talvo.localhost/", false},
+      {"http://talvo.localhost.evil.com/", false},
+      {"https://example.com/", false},
+      {"HTTPS://EXAMPLE.COM/", false},
+      {"http://127.0.0.1/", false},
+      {"http://[::1]/", false},
+      {"app://talvo.localhost/index.html", true},
+      {"about:blank", true},
+      {"data:text/html,hi", true},
+      {"blob:app://talvo.localhost/1234", true},
+      {"mailto:a@b.c", true},
+      {"tel:+33123", true},
+      {"talvo://auth/login?cloud=x#secret=y", true},
+      {"javascript:alert(1)", true},
+  };
+  for (const auto& c : cases) {
+    auto url = host::url::parse(c.address);
+    ASSERT_TRUE(url) << c.address;
+    EXPECT_EQ(talvo::web_guard_allows(host::Window(), *url), c.allowed) << c.address;
+  }
+}
+
+}  // namespace
