@@ -47,7 +47,9 @@ TEST(Permissions, FrameworkAndFacilityCommandsFromEveryShellWindow) {
       auto answer = shell.backend().call(label, c.command, c.args);
       ASSERT_TRUE(answer.done) << label << " " << c.command;
       EXPECT_EQ(answer.ok, !c.rejection) << label << " " << c.command << ": " << answer.value;
-      if (c.rejection) EXPECT_EQ(answer.value, *c.rejection) << label;
+      if (c.rejection) {
+        EXPECT_EQ(answer.value, *c.rejection) << label;
+      }
     }
   }
   EXPECT_FALSE(shell.backend().clipboard_text());

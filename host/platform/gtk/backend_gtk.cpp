@@ -1,0 +1,310 @@
+#include "backend_gtk.hpp"
+
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "accelerator.hpp"
+#include "desktop_services.hpp"
+#include "gobject_ptr.hpp"
+#include "host/gtk_backend.hpp"
+#include "host/local_origin.hpp"
+#include "message_dialog.hpp"
+#include "process.hpp"
+#include "window_native.hpp"
+
+namespace host::gtk {
+namespace {
+
+gboolean run_task(gpointer data) {
+  (*static_cast<std::function<void()>*>(data))();
+  return G_SOURCE_REMOVE;
+}
+
+void free_task(gpointer data) {
+  delete static_cast<std::function<void()>*>(data);
+}
+
+const char* editing_command(Predefined which) {
+  switch (which) {
+    case Predefined::undo:
+      return WEBKIT_EDITING_COMMAND_UNDO;
+    case Predefined::redo:
+      return WEBKIT_EDITING_COMMAND_REDO;
+    case Predefined::cut:
+      return WEBKIT_EDITING_COMMAND_CUT;
+    case Predefined::copy:
+      return WEBKIT_EDITING_COMMAND_COPY;
+    case Predefined::paste:
+      return WEBKIT_EDITING_COMMAND_PASTE;
+    case Predefined::select_all:
+      return WEBKIT_EDITING_COMMAND_SELECT_ALL;
+    case Predefined::quit:
+    case Predefined::fullscreen:
+      break;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> make_backend() {
+  return std::make_unique<GtkBackend>();
+}
+
+GtkBackend::GtkBackend() = default;
+
+GtkBackend::~GtkBackend() {
+  // GTK may only be touched from its own thread; elsewhere the process is ending anyway.
+  if (initialized_ && on_ui_thread()) tear_down();
+}
+
+std::shared_ptr<AppCore> GtkBackend::core() const {
+  return core_ ? core_->weak_from_this().lock() : nullptr;
+}
+
+bool GtkBackend::on_ui_thread() const {
+  return std::this_thread::get_id() == ui_thread_;
+}
+
+Result<void> GtkBackend::initialize(AppCore& core) {
+  if (initialized_) return {};
+  core_ = &core;
+  ui_thread_ = std::this_thread::get_id();  // the core builds the application on its UI thread
+  arguments_ = read_process_arguments();
+  // The window class is the program's name, as the desktop expects.
+  if (!g_get_prgname() && !arguments_.empty())
+    g_set_prgname(std::filesystem::path(arguments_.front()).filename().c_str());
+  if (!gtk_init_check(nullptr, nullptr)) return error("cannot open the display");
+  if (!core.context.config.product_name.empty())
+    g_set_application_name(core.context.config.product_name.c_str());
+  if (core.context.default_icon) {
+    auto pixbuf = GObjectPtr<GdkPixbuf>::adopt(pixbuf_from_icon(*core.context.default_icon));
+    if (pixbuf) gtk_window_set_default_icon(pixbuf.get());
+  }
+  contexts_ = std::make_unique<WebContexts>(core.context.assets);
+  services_ = std::make_unique<DesktopServices>();
+  initialized_ = true;
+  return {};
+}
+
+int GtkBackend::run(std::function<void()> on_ready) {
+  if (!initialized_) {
+    std::fprintf(stderr, "the GTK backend was not initialised\n");
+    return 1;
+  }
+  post(std::move(on_ready));
+  if (!quit_requested_) gtk_main();
+  tear_down();
+  return exit_code_;
+}
+
+void GtkBackend::post(std::function<void()> task) {
+  // Always later, never at once, even on the UI thread: posted work keeps its order.
+  g_idle_add_full(G_PRIORITY_DEFAULT, run_task, new std::function<void()>(std::move(task)), free_task);
+}
+
+void GtkBackend::quit(int code) {
+  if (quit_requested_.exchange(true)) return;  // the first exit code stands
+  exit_code_ = code;
+  if (on_ui_thread() && gtk_main_level() > 0) {
+    gtk_main_quit();
+    return;
+  }
+  post([] {
+    if (gtk_main_level() > 0) gtk_main_quit();
+  });
+}
+
+void GtkBackend::exit_process(int code) {
+  // Only the output streams: another thread may hold a lock on stdin while it reads.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  ::_exit(code);
+}
+
+void GtkBackend::restart() {
+  if (!on_ui_thread()) {
+    post([this] { restart(); });
+    return;
+  }
+  tear_down();
+  const std::string failure = exec_self(arguments_.empty() ? read_process_arguments() : arguments_);
+  std::fprintf(stderr, "cannot restart the program: %s\n", failure.c_str());
+  exit_process(1);
+}
+
+void GtkBackend::tear_down() {
+  if (torn_down_) return;
+  torn_down_ = true;
+  events_.mute();
+  // Every top-level window goes: ours, dialogs (which answer "no" as they go) and
+  // inspectors. Pop-ups (menus, tooltips) belong to their widgets and go with them.
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* l = toplevels; l; l = l->next) g_object_ref(l->data);
+  for (GList* l = toplevels; l; l = l->next) {
+    if (gtk_window_get_window_type(GTK_WINDOW(l->data)) == GTK_WINDOW_TOPLEVEL)
+      gtk_widget_destroy(GTK_WIDGET(l->data));
+    g_object_unref(l->data);
+  }
+  g_list_free(toplevels);
+  windows_.clear();
+  services_.reset();
+  if (contexts_) contexts_->clear();
+}
+
+Result<std::filesystem::path> GtkBackend::web_data_dir(const WindowSpec& spec) const {
+  if (spec.data_directory) return *spec.data_directory;
+  auto app = core();
+  if (!app) return error("the application is gone");
+  auto local = app->handle().local_data_dir();
+  if (!local) return local.error();
+  return *local / "webdata";
+}
+
+Result<std::unique_ptr<NativeWindow>> GtkBackend::create_window(const std::shared_ptr<WindowCore>& window) {
+  if (!initialized_ || torn_down_) return error("the GTK backend is not running");
+  auto dir = web_data_dir(window->spec);
+  if (!dir) return dir.error();
+  auto context = contexts_->for_directory(*dir);
+  if (!context) return context.error();
+
+  auto state = std::make_shared<WindowState>();
+  state->backend = this;
+  state->core = window;
+  build_window(*state, window->spec, *context, core_->page_scripts_for(*window));
+  install_menu_bar(*state, menu_);
+  connect_window_signals(*state);
+  windows_.push_back(state);
+
+  std::string page = window->spec.page;
+  while (!page.empty() && page.front() == '/') page.erase(page.begin());
+  const std::string address = std::string(kLocalOrigin) + "/" + page;
+  webkit_web_view_load_uri(state->view, address.c_str());
+
+  if (window->spec.visible) {
+    if (window->spec.focused)
+      present_window(*state);
+    else
+      gtk_widget_show(GTK_WIDGET(state->window));
+  }
+  return std::unique_ptr<NativeWindow>(std::make_unique<GtkNativeWindow>(state));
+}
+
+void GtkBackend::forget_window(WindowState* state) {
+  std::erase_if(windows_, [state](const std::shared_ptr<WindowState>& w) { return w.get() == state; });
+}
+
+GtkWindow* GtkBackend::active_window() const {
+  for (const auto& w : windows_)
+    if (w->alive() && gtk_window_is_active(w->window)) return w->window;
+  return nullptr;
+}
+
+guint32 GtkBackend::user_time() const {
+  const guint32 now = gtk_get_current_event_time();
+  if (now != GDK_CURRENT_TIME) return now;
+#ifdef GDK_WINDOWING_X11
+  GdkDisplay* display = gdk_display_get_default();
+  if (display && GDK_IS_X11_DISPLAY(display)) return gdk_x11_display_get_user_time(display);
+#endif
+  return GDK_CURRENT_TIME;
+}
+
+Result<void> GtkBackend::check_menu_node(const MenuNode& node) {
+  if (node.accelerator && !parse_accelerator(*node.accelerator))
+    return error("unknown accelerator \"" + *node.accelerator + "\"");
+  return {};
+}
+
+Result<void> GtkBackend::set_menu(const Menu& bar) {
+  menu_ = bar;
+  for (const auto& w : windows_)
+    if (w->alive()) install_menu_bar(*w, menu_);
+  return {};
+}
+
+void GtkBackend::menu_item_changed(const MenuNode& node) {
+  for (const auto& w : windows_)
+    if (w->alive() && w->menu_bar) w->menu_bar->item_changed(node);
+  if (services_) services_->menu_item_changed(node);
+}
+
+void GtkBackend::menu_item_chosen(WindowState& owner, const std::shared_ptr<MenuNode>& node) {
+  std::weak_ptr<WindowState> weak = owner.weak_from_this();
+  events_.deliver([this, weak, node] {
+    auto app = core();
+    if (!app) return;
+    app->menu_item_activated(node);
+    if (node->kind != MenuKind::predefined || !node->enabled) return;
+    if (node->predefined == Predefined::quit) {
+      app->handle().exit(0);
+      return;
+    }
+    const char* command = editing_command(node->predefined);
+    if (!command) return;  // fullscreen: nothing to do here
+    auto state = weak.lock();
+    if (state && state->alive()) webkit_web_view_execute_editing_command(state->view, command);
+  });
+}
+
+Result<std::unique_ptr<NativeTray>> GtkBackend::create_tray(const std::shared_ptr<TrayCore>& tray) {
+  if (!initialized_ || torn_down_) return error("the GTK backend is not running");
+  if (torn_down_) return error("the GTK backend is not running");
+  return services_->create_tray(*this, tray);
+}
+
+void GtkBackend::show_dialog(const MessageDialog& dialog, std::function<void(bool)> on_answer) {
+  if (!initialized_ || torn_down_) {
+    if (on_answer) on_answer(false);
+    return;
+  }
+  if (!on_ui_thread()) {
+    post([this, dialog, on_answer = std::move(on_answer)]() mutable {
+      show_dialog(dialog, std::move(on_answer));
+    });
+    return;
+  }
+  show_message_dialog(dialog, active_window(), std::move(on_answer));
+}
+
+Result<void> GtkBackend::write_clipboard(const std::string& text) {
+  if (!initialized_ || torn_down_) return error("the GTK backend is not running");
+  GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+  gtk_clipboard_set_text(clipboard, text.data(), gint(text.size()));
+  // Hands the text to a clipboard manager, where there is one, so it outlives us.
+  gtk_clipboard_set_can_store(clipboard, nullptr, 0);
+  gtk_clipboard_store(clipboard);
+  return {};
+}
+
+Result<void> GtkBackend::open_url(const std::string& url) {
+  if (!initialized_ || torn_down_) return error("the GTK backend is not running");
+  GdkDisplay* display = gdk_display_get_default();
+  auto launch = GObjectPtr<GdkAppLaunchContext>::adopt(gdk_display_get_app_launch_context(display));
+  gdk_app_launch_context_set_timestamp(launch.get(), user_time());
+  GErrorPtr err;
+  if (!g_app_info_launch_default_for_uri(url.c_str(), G_APP_LAUNCH_CONTEXT(launch.get()), err.out()))
+    return error(err.message());
+  return {};
+}
+
+Result<void> GtkBackend::register_shortcut(const Shortcut& shortcut) {
+  if (!initialized_ || torn_down_) return error("the GTK backend is not running");
+  return services_->register_shortcut(*this, shortcut);
+}
+
+Result<void> GtkBackend::unregister_shortcut(const Shortcut& shortcut) {
+  if (!initialized_ || torn_down_) return error("the GTK backend is not running");
+  return services_->unregister_shortcut(shortcut);
+}
+
+std::vector<std::string> GtkBackend::process_arguments() {
+  return arguments_.empty() ? read_process_arguments() : arguments_;
+}
+
+}  // namespace host::gtk

@@ -1,0 +1,82 @@
+// The GTK 3 + WebKitGTK 4.1 backend.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "event_queue.hpp"
+#include "host/backend.hpp"
+#include "host/detail/app_core.hpp"
+#include "web_contexts.hpp"
+
+namespace host::gtk {
+
+struct WindowState;
+struct DesktopServices;
+
+class GtkBackend final : public Backend {
+ public:
+  GtkBackend();
+  ~GtkBackend() override;
+
+  Result<void> initialize(AppCore& core) override;
+  int run(std::function<void()> on_ready) override;
+  void post(std::function<void()> task) override;
+  void quit(int code) override;
+  void exit_process(int code) override;
+  void restart() override;
+
+  Result<std::unique_ptr<NativeWindow>> create_window(const std::shared_ptr<WindowCore>& window) override;
+
+  Result<void> check_menu_node(const MenuNode& node) override;
+  Result<void> set_menu(const Menu& bar) override;
+  void menu_item_changed(const MenuNode& node) override;
+  Result<std::unique_ptr<NativeTray>> create_tray(const std::shared_ptr<TrayCore>& tray) override;
+
+  void show_dialog(const MessageDialog& dialog, std::function<void(bool)> on_answer) override;
+  Result<void> write_clipboard(const std::string& text) override;
+  Result<void> open_url(const std::string& url) override;
+  Result<void> register_shortcut(const Shortcut& shortcut) override;
+  Result<void> unregister_shortcut(const Shortcut& shortcut) override;
+
+  std::vector<std::string> process_arguments() override;
+
+  // --- for the windows ---
+  std::shared_ptr<AppCore> core() const;
+  EventQueue& events() { return events_; }
+  bool on_ui_thread() const;
+  // The window left the screen: it is no longer one of ours.
+  void forget_window(WindowState* state);
+  // A menu bar item was chosen in the given window.
+  void menu_item_chosen(WindowState& owner, const std::shared_ptr<MenuNode>& node);
+  // The model every window's menu bar shows, if one is installed.
+  const std::optional<Menu>& menu() const { return menu_; }
+  // The time stamp a window should be brought forward with (X11 user time).
+  guint32 user_time() const;
+
+ private:
+  void tear_down();
+  Result<std::filesystem::path> web_data_dir(const WindowSpec& spec) const;
+  GtkWindow* active_window() const;
+
+  AppCore* core_ = nullptr;
+  std::thread::id ui_thread_;
+  bool initialized_ = false;
+  std::atomic<bool> quit_requested_{false};
+  std::atomic<int> exit_code_{0};
+  bool torn_down_ = false;
+  EventQueue events_;
+  std::unique_ptr<WebContexts> contexts_;
+  std::vector<std::shared_ptr<WindowState>> windows_;
+  std::optional<Menu> menu_;
+  std::unique_ptr<DesktopServices> services_;
+  std::vector<std::string> arguments_;
+};
+
+}  // namespace host::gtk

@@ -1,0 +1,114 @@
+#include "desktop_services.hpp"
+
+#include <algorithm>
+
+#include "backend_gtk.hpp"
+
+#if HOST_GTK_HAVE_TRAY_SNI
+#include "tray_sni.hpp"
+#endif
+#if HOST_GTK_HAVE_SHORTCUTS_X11
+#include "shortcuts_x11.hpp"
+#endif
+
+namespace host::gtk {
+
+#if !HOST_GTK_HAVE_TRAY_SNI
+class SniTray {
+ public:
+  void menu_item_changed(const MenuNode&) {}
+};
+#endif
+#if !HOST_GTK_HAVE_SHORTCUTS_X11
+class X11Shortcuts {};
+#endif
+
+// The core's handle on one tray icon.
+class GtkTray final : public NativeTray {
+ public:
+  GtkTray(DesktopServices& services, std::unique_ptr<SniTray> tray)
+      : services_(&services), tray_(std::move(tray)) {
+    services_->trays.push_back(this);
+  }
+  ~GtkTray() override {
+    if (services_) std::erase(services_->trays, this);
+  }
+  void detach() { services_ = nullptr; }
+  SniTray& tray() { return *tray_; }
+
+ private:
+  DesktopServices* services_;
+  std::unique_ptr<SniTray> tray_;
+};
+
+DesktopServices::DesktopServices() = default;
+
+DesktopServices::~DesktopServices() {
+  for (GtkTray* t : trays) t->detach();
+}
+
+Result<std::unique_ptr<NativeTray>> DesktopServices::create_tray(GtkBackend& backend,
+                                                                 const std::shared_ptr<TrayCore>& tray) {
+#if HOST_GTK_HAVE_TRAY_SNI
+  std::weak_ptr<TrayCore> weak = tray;
+  GtkBackend* b = &backend;
+  auto made = SniTray::create(
+      tray,
+      [b](const std::shared_ptr<MenuNode>& node) {
+        b->events().deliver([b, node] {
+          auto app = b->core();
+          if (!app) return;
+          app->menu_item_activated(node);
+          if (node->kind == MenuKind::predefined && node->enabled && node->predefined == Predefined::quit)
+            app->handle().exit(0);
+        });
+      },
+      [b, weak](const TrayEvent& event) {
+        b->events().deliver([b, weak, event] {
+          auto app = b->core();
+          auto tray = weak.lock();
+          if (app && tray) app->emit_tray_event(tray, event);
+        });
+      });
+  if (!made) return made.error();
+  return std::unique_ptr<NativeTray>(std::make_unique<GtkTray>(*this, std::move(made.value())));
+#else
+  (void)backend;
+  (void)tray;
+  return error("the notification-area icon is not available in this build");
+#endif
+}
+
+Result<void> DesktopServices::register_shortcut(GtkBackend& backend, const Shortcut& shortcut) {
+#if HOST_GTK_HAVE_SHORTCUTS_X11
+  if (!shortcuts) {
+    GtkBackend* b = &backend;
+    shortcuts = std::make_unique<X11Shortcuts>([b](const Shortcut& s, ShortcutState state) {
+      b->events().deliver([b, s, state] {
+        if (auto app = b->core()) app->emit_shortcut(s, state);
+      });
+    });
+  }
+  return shortcuts->register_shortcut(shortcut);
+#else
+  (void)backend;
+  (void)shortcut;
+  return error("global shortcuts are not available in this build");
+#endif
+}
+
+Result<void> DesktopServices::unregister_shortcut(const Shortcut& shortcut) {
+#if HOST_GTK_HAVE_SHORTCUTS_X11
+  if (!shortcuts) return error("the shortcut " + shortcut.to_string() + " is not registered");
+  return shortcuts->unregister_shortcut(shortcut);
+#else
+  (void)shortcut;
+  return error("global shortcuts are not available in this build");
+#endif
+}
+
+void DesktopServices::menu_item_changed(const MenuNode& node) {
+  for (GtkTray* t : trays) t->tray().menu_item_changed(node);
+}
+
+}  // namespace host::gtk

@@ -1,0 +1,32 @@
+// The desktop services beside the windows: the notification-area icon and the global
+// shortcuts, each written in its own files; a part not built answers with an error.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "host/backend.hpp"
+#include "host/detail/app_core.hpp"
+
+namespace host::gtk {
+
+class GtkBackend;
+class SniTray;
+class X11Shortcuts;
+class GtkTray;
+
+struct DesktopServices {
+  DesktopServices();
+  ~DesktopServices();
+
+  Result<std::unique_ptr<NativeTray>> create_tray(GtkBackend& backend, const std::shared_ptr<TrayCore>& tray);
+  Result<void> register_shortcut(GtkBackend& backend, const Shortcut& shortcut);
+  Result<void> unregister_shortcut(const Shortcut& shortcut);
+  void menu_item_changed(const MenuNode& node);
+
+  // The trays alive now (each removes itself when it goes).
+  std::vector<GtkTray*> trays;
+  std::unique_ptr<X11Shortcuts> shortcuts;
+};
+
+}  // namespace host::gtk

@@ -1,0 +1,14 @@
+// The real Linux backend: GTK 3 windows holding WebKitGTK 4.1 web views.
+#pragma once
+
+#include <memory>
+
+#include "host/backend.hpp"
+
+namespace host::gtk {
+
+// The toolkit is not touched until Backend::initialize, so a second copy of the program
+// can end before GTK starts.
+std::unique_ptr<host::Backend> make_backend();
+
+}  // namespace host::gtk

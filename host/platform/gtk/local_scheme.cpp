@@ -1,0 +1,71 @@
+#include "local_scheme.hpp"
+
+#include <libsoup/soup.h>
+
+#include <string>
+
+#include "gobject_ptr.hpp"
+#include "host/asset_serving.hpp"
+#include "host/local_origin.hpp"
+
+namespace host::gtk {
+namespace {
+
+struct SchemeData {
+  std::shared_ptr<const EmbeddedAssetSet> assets;
+};
+
+void finish_with_error(WebKitURISchemeRequest* request, const char* message) {
+  GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, message);
+  webkit_uri_scheme_request_finish_error(request, error);
+  g_error_free(error);
+}
+
+void free_body(gpointer body) {
+  delete static_cast<Bytes*>(body);
+}
+
+void on_request(WebKitURISchemeRequest* request, gpointer user_data) {
+  const auto* data = static_cast<const SchemeData*>(user_data);
+  // The scheme serves one fixed host; any other host of it is no origin of ours.
+  GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED, nullptr);
+  const char* host = uri ? g_uri_get_host(uri) : nullptr;
+  const bool ours = host && std::string(host) == kLocalHost;
+  std::string path = uri ? g_uri_get_path(uri) : "";
+  if (uri) g_uri_unref(uri);
+  if (!ours || !data->assets) {
+    finish_with_error(request, "no such origin");
+    return;
+  }
+
+  AssetResponse answer = serve_asset(*data->assets, path, kLocalOrigin);
+  const gsize size = answer.body.size();
+  auto* body = new Bytes(std::move(answer.body));
+  GBytes* bytes = g_bytes_new_with_free_func(body->data(), size, free_body, body);
+  auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes));
+  g_bytes_unref(bytes);
+
+  auto response =
+      GObjectPtr<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(stream.get(), gint64(size)));
+  webkit_uri_scheme_response_set_status(response.get(), guint(answer.status), nullptr);
+  webkit_uri_scheme_response_set_content_type(response.get(), answer.content_type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_replace(headers, "Content-Type", answer.content_type.c_str());
+  for (const auto& [name, value] : answer.headers)
+    soup_message_headers_append(headers, name.c_str(), value.c_str());
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+void free_scheme_data(gpointer data) {
+  delete static_cast<SchemeData*>(data);
+}
+
+}  // namespace
+
+void register_local_scheme(WebKitWebContext* context, std::shared_ptr<const EmbeddedAssetSet> assets) {
+  webkit_web_context_register_uri_scheme(context, kLocalScheme, on_request, new SchemeData{std::move(assets)},
+                                         free_scheme_data);
+}
+
+}  // namespace host::gtk

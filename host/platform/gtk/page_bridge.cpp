@@ -1,0 +1,134 @@
+#include "page_bridge.hpp"
+
+#include <jsc/jsc.h>
+
+#include <atomic>
+#include <memory>
+
+#include "backend_gtk.hpp"
+#include "bridge_scripts.hpp"
+#include "gobject_ptr.hpp"
+#include "host/local_origin.hpp"
+#include "window_state.hpp"
+
+namespace host::gtk {
+namespace {
+
+bool on_default_context_thread() {
+  return g_main_context_is_owner(g_main_context_default());
+}
+
+// Runs fn on the UI thread (the one running the default main context), later.
+void run_on_ui(std::function<void()> fn) {
+  auto* task = new std::function<void()>(std::move(fn));
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      task, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+// A page call waiting for its answer, which may come later and from any thread. The
+// reply object is only touched on the UI thread.
+class PendingReply : public std::enable_shared_from_this<PendingReply> {
+ public:
+  PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
+      : reply_(webkit_script_message_reply_ref(reply)),
+        context_(static_cast<JSCContext*>(g_object_ref(context))) {}
+
+  ~PendingReply() {
+    WebKitScriptMessageReply* reply = reply_;
+    JSCContext* context = context_;
+    auto release = [reply, context] {
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(context);
+    };
+    if (on_default_context_thread())
+      release();
+    else
+      run_on_ui(release);
+  }
+
+  void answer(bool ok, const nlohmann::json& value) {
+    if (answered_.exchange(true)) return;
+    std::string text = ok ? value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+                          : (value.is_string() ? value.get<std::string>() : value.dump());
+    if (on_default_context_thread()) {
+      send(ok, text);
+      return;
+    }
+    run_on_ui([self = shared_from_this(), ok, text = std::move(text)] { self->send(ok, text); });
+  }
+
+ private:
+  void send(bool ok, const std::string& text) {
+    if (ok) {
+      auto value = GObjectPtr<JSCValue>::adopt(jsc_value_new_string(context_, text.c_str()));
+      webkit_script_message_reply_return_value(reply_, value.get());
+    } else {
+      webkit_script_message_reply_return_error_message(reply_, text.c_str());
+    }
+  }
+
+  WebKitScriptMessageReply* reply_;
+  JSCContext* context_;
+  std::atomic<bool> answered_{false};
+};
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                    gpointer data) {
+  auto* state = static_cast<WindowState*>(data);
+  auto window = state->core.lock();
+  auto app = state->backend->core();
+  if (!window || !app || !state->alive()) {
+    webkit_script_message_reply_return_error_message(reply, "the window is closing");
+    return TRUE;
+  }
+  nlohmann::json call;
+  if (jsc_value_is_string(value)) {
+    GCharPtr text(jsc_value_to_string(value));
+    call = nlohmann::json::parse(text.get(), nullptr, false);
+  }
+  if (!call.is_object() || !call["cmd"].is_string() || !call["origin"].is_string() ||
+      !call["top"].is_boolean()) {
+    webkit_script_message_reply_return_error_message(reply, "malformed bridge call");
+    return TRUE;
+  }
+  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
+  Responder responder = [pending](bool ok, const nlohmann::json& v) { pending->answer(ok, v); };
+  app->handle_page_call(window, call["origin"].get<std::string>(), call["top"].get<bool>(),
+                        call["cmd"].get<std::string>(), std::move(call["args"]), std::move(responder));
+  return TRUE;
+}
+
+void add_script(WebKitUserContentManager* content, const char* source, const char* world, bool local_only) {
+  // The bridge exists only in local-origin documents.
+  const std::string pattern = std::string(kLocalOrigin) + "/*";
+  const char* const allow[] = {pattern.c_str(), nullptr};
+  const auto frames = WEBKIT_USER_CONTENT_INJECT_TOP_FRAME;
+  const auto when = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
+  const char* const* allowed = local_only ? allow : nullptr;
+  WebKitUserScript* script =
+      world ? webkit_user_script_new_for_world(source, frames, when, world, allowed, nullptr)
+            : webkit_user_script_new(source, frames, when, allowed, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+}
+
+}  // namespace
+
+void install_page_bridge(WebKitUserContentManager* content, WindowState* state,
+                         const std::vector<std::string>& page_scripts) {
+  const std::string signal = std::string("script-message-with-reply-received::") + kBridgeHandler;
+  g_signal_connect(content, signal.c_str(), G_CALLBACK(on_message), state);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kBridgeHandler,
+                                                                         kBridgeWorld);
+
+  add_script(content, kBridgeRelayScript, kBridgeWorld, true);
+  add_script(content, kBridgePageScript, nullptr, true);
+  for (const auto& script : page_scripts) add_script(content, script.c_str(), nullptr, false);
+}
+
+}  // namespace host::gtk

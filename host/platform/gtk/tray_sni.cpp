@@ -1,0 +1,498 @@
+#include "tray_sni.hpp"
+
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <gio/gio.h>
+#include <gtk/gtk.h>
+#include <libdbusmenu-glib/menuitem.h>
+#include <libdbusmenu-glib/server.h>
+
+#include "accelerator.hpp"
+
+namespace host::gtk {
+
+namespace {
+
+constexpr const char* kItemPath = "/StatusNotifierItem";
+constexpr const char* kMenuPath = "/MenuBar";
+constexpr const char* kNoMenuPath = "/NO_DBUSMENU";  // what hosts expect when there is no menu
+constexpr const char* kItemInterface = "org.kde.StatusNotifierItem";
+constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
+constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
+
+constexpr const char* kIntrospection = R"xml(
+<node>
+  <interface name="org.kde.StatusNotifierItem">
+    <property name="Category" type="s" access="read"/>
+    <property name="Id" type="s" access="read"/>
+    <property name="Title" type="s" access="read"/>
+    <property name="Status" type="s" access="read"/>
+    <property name="WindowId" type="i" access="read"/>
+    <property name="IconThemePath" type="s" access="read"/>
+    <property name="IconName" type="s" access="read"/>
+    <property name="IconPixmap" type="a(iiay)" access="read"/>
+    <property name="OverlayIconName" type="s" access="read"/>
+    <property name="OverlayIconPixmap" type="a(iiay)" access="read"/>
+    <property name="AttentionIconName" type="s" access="read"/>
+    <property name="AttentionIconPixmap" type="a(iiay)" access="read"/>
+    <property name="AttentionMovieName" type="s" access="read"/>
+    <property name="ToolTip" type="(sa(iiay)ss)" access="read"/>
+    <property name="ItemIsMenu" type="b" access="read"/>
+    <property name="Menu" type="o" access="read"/>
+    <method name="ContextMenu"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+    <method name="Activate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+    <method name="SecondaryActivate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+    <method name="Scroll"><arg name="delta" type="i" direction="in"/><arg name="orientation" type="s" direction="in"/></method>
+    <signal name="NewTitle"/>
+    <signal name="NewIcon"/>
+    <signal name="NewAttentionIcon"/>
+    <signal name="NewOverlayIcon"/>
+    <signal name="NewToolTip"/>
+    <signal name="NewStatus"><arg name="status" type="s"/></signal>
+  </interface>
+</node>
+)xml";
+
+// dbusmenu's "shortcut": one key combination, modifiers first, then the key's name.
+GVariant* shortcut_variant(const Accelerator& accel) {
+  GVariantBuilder combo;
+  g_variant_builder_init(&combo, G_VARIANT_TYPE("as"));
+  if (accel.mods & GDK_CONTROL_MASK) g_variant_builder_add(&combo, "s", DBUSMENU_MENUITEM_SHORTCUT_CONTROL);
+  if (accel.mods & GDK_MOD1_MASK) g_variant_builder_add(&combo, "s", DBUSMENU_MENUITEM_SHORTCUT_ALT);
+  if (accel.mods & GDK_SHIFT_MASK) g_variant_builder_add(&combo, "s", DBUSMENU_MENUITEM_SHORTCUT_SHIFT);
+  if (accel.mods & GDK_SUPER_MASK) g_variant_builder_add(&combo, "s", DBUSMENU_MENUITEM_SHORTCUT_SUPER);
+  g_variant_builder_add(&combo, "s", gdk_keyval_name(accel.key));
+  GVariantBuilder all;
+  g_variant_builder_init(&all, G_VARIANT_TYPE("aas"));
+  g_variant_builder_add_value(&all, g_variant_builder_end(&combo));
+  return g_variant_builder_end(&all);
+}
+
+// dbusmenu labels take "_" as the mnemonic mark; the texts are shown as written.
+std::string escape_mnemonics(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    out += c;
+    if (c == '_') out += '_';
+  }
+  return out;
+}
+
+// SNI pixmaps are ARGB32 in network byte order.
+GVariant* pixmap_array(const Icon& icon) {
+  std::vector<uint8_t> argb(icon.rgba.size());
+  for (size_t i = 0; i + 3 < icon.rgba.size(); i += 4) {
+    argb[i] = icon.rgba[i + 3];
+    argb[i + 1] = icon.rgba[i];
+    argb[i + 2] = icon.rgba[i + 1];
+    argb[i + 3] = icon.rgba[i + 2];
+  }
+  GVariant* bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, argb.data(), argb.size(), 1);
+  GVariantBuilder pixmaps;
+  g_variant_builder_init(&pixmaps, G_VARIANT_TYPE("a(iiay)"));
+  g_variant_builder_add(&pixmaps, "(ii@ay)", static_cast<gint32>(icon.width),
+                        static_cast<gint32>(icon.height), bytes);
+  return g_variant_builder_end(&pixmaps);
+}
+
+std::optional<std::string> check_icon(const Icon& icon) {
+  if (icon.width == 0 || icon.height == 0) return "the tray image is empty";
+  if (icon.rgba.size() != size_t(icon.width) * icon.height * 4)
+    return "the tray image is not width × height RGBA pixels";
+  return std::nullopt;
+}
+
+}  // namespace
+
+struct SniTray::State {
+  std::shared_ptr<TrayCore> tray;
+  std::function<void(const std::shared_ptr<MenuNode>&)> on_menu_item;
+  std::function<void(const TrayEvent&)> on_event;
+
+  GDBusConnection* connection = nullptr;
+  GDBusNodeInfo* introspection = nullptr;
+  GCancellable* cancellable = nullptr;
+  guint object_id = 0;
+  guint watch_id = 0;
+  std::string bus_name;
+  bool owns_name = false;
+
+  DbusmenuServer* server = nullptr;
+  DbusmenuMenuitem* root = nullptr;
+  std::unordered_map<DbusmenuMenuitem*, std::shared_ptr<MenuNode>> item_nodes;
+  std::unordered_multimap<const MenuNode*, DbusmenuMenuitem*> node_items;
+  GtkWidget* popup = nullptr;
+
+  ~State();
+
+  bool has_menu() const { return tray->spec.menu.has_value(); }
+  GVariant* property(const char* name) const;
+  void method(const char* name, GVariant* parameters, GDBusMethodInvocation* invocation);
+
+  DbusmenuMenuitem* build_item(const MenuItem& item);
+  void apply(DbusmenuMenuitem* mi, const MenuNode& node);
+  void forget_subtree(DbusmenuMenuitem* mi);
+  void rebuild_children(DbusmenuMenuitem* mi, const MenuNode& node);
+  void item_activated(DbusmenuMenuitem* mi);
+  void chose(const std::shared_ptr<MenuNode>& node);
+
+  GtkWidget* build_popup(const std::vector<MenuItem>& items);
+  void show_popup(int x, int y);
+
+  void register_with_watcher(const char* owner);
+};
+
+namespace {
+
+void on_method_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+                    GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
+  static_cast<SniTray::State*>(data)->method(method, parameters, invocation);
+}
+
+GVariant* on_get_property(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* name,
+                          GError** error, gpointer data) {
+  GVariant* value = static_cast<SniTray::State*>(data)->property(name);
+  if (!value) g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "no property %s", name);
+  return value;
+}
+
+const GDBusInterfaceVTable kVTable = {on_method_call, on_get_property, nullptr, {}};
+
+void on_item_activated(DbusmenuMenuitem* mi, guint /*timestamp*/, gpointer data) {
+  static_cast<SniTray::State*>(data)->item_activated(mi);
+}
+
+void on_watcher_appeared(GDBusConnection*, const gchar*, const gchar* owner, gpointer data) {
+  static_cast<SniTray::State*>(data)->register_with_watcher(owner);
+}
+
+void on_registered(GObject* source, GAsyncResult* result, gpointer) {
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+  if (reply) {
+    g_variant_unref(reply);
+  } else {
+    if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+      g_warning("tray: StatusNotifierWatcher refused the item: %s", error->message);
+    g_error_free(error);
+  }
+}
+
+struct PopupAction {
+  SniTray::State* state;
+  std::weak_ptr<MenuNode> node;
+};
+
+void on_popup_activate(GtkMenuItem*, gpointer data) {
+  auto* action = static_cast<PopupAction*>(data);
+  if (auto node = action->node.lock()) action->state->chose(node);
+}
+
+void free_popup_action(gpointer data, GClosure*) {
+  delete static_cast<PopupAction*>(data);
+}
+
+}  // namespace
+
+GVariant* SniTray::State::property(const char* name) const {
+  const TraySpec& spec = tray->spec;
+  std::string n = name;
+  if (n == "Category") return g_variant_new_string("ApplicationStatus");
+  if (n == "Id") return g_variant_new_string(g_get_prgname() ? g_get_prgname() : "talvo");
+  if (n == "Title") return g_variant_new_string(spec.tooltip.c_str());
+  if (n == "Status") return g_variant_new_string("Active");
+  if (n == "WindowId") return g_variant_new_int32(0);
+  if (n == "IconThemePath" || n == "IconName" || n == "OverlayIconName" || n == "AttentionIconName" ||
+      n == "AttentionMovieName")
+    return g_variant_new_string("");
+  if (n == "IconPixmap") return pixmap_array(spec.icon);
+  if (n == "OverlayIconPixmap" || n == "AttentionIconPixmap")
+    return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0);
+  if (n == "ToolTip")
+    return g_variant_new("(s@a(iiay)ss)", "", pixmap_array(spec.icon), spec.tooltip.c_str(), "");
+  if (n == "ItemIsMenu") return g_variant_new_boolean(spec.menu_on_left_click && has_menu());
+  if (n == "Menu") return g_variant_new_object_path(has_menu() ? kMenuPath : kNoMenuPath);
+  return nullptr;
+}
+
+void SniTray::State::method(const char* name, GVariant* parameters, GDBusMethodInvocation* invocation) {
+  std::string m = name;
+  gint32 x = 0;
+  gint32 y = 0;
+  if (m != "Scroll") g_variant_get(parameters, "(ii)", &x, &y);
+  // The host gets its answer before the shell acts on the click.
+  g_dbus_method_invocation_return_value(invocation, nullptr);
+  if (m == "Activate") {
+    if (on_event) on_event(TrayEvent{TrayEventKind::click, MouseButton::left, ButtonState::up});
+  } else if (m == "SecondaryActivate") {
+    if (on_event) on_event(TrayEvent{TrayEventKind::click, MouseButton::middle, ButtonState::up});
+  } else if (m == "ContextMenu") {
+    // Hosts that do not read the exported menu ask the item to show it itself.
+    show_popup(x, y);
+  }
+}
+
+void SniTray::State::apply(DbusmenuMenuitem* mi, const MenuNode& node) {
+  if (node.kind == MenuKind::separator) {
+    dbusmenu_menuitem_property_set(mi, DBUSMENU_MENUITEM_PROP_TYPE, "separator");
+    return;
+  }
+  std::string label = escape_mnemonics(node.text);
+  std::optional<Accelerator> accel;
+  if (node.accelerator && !node.accelerator->empty()) {
+    accel = parse_accelerator(*node.accelerator);
+    // A text no key combination matches is still shown, after the item's text.
+    if (!accel) label += "\t" + escape_mnemonics(*node.accelerator);
+  }
+  dbusmenu_menuitem_property_set(mi, DBUSMENU_MENUITEM_PROP_LABEL, label.c_str());
+  dbusmenu_menuitem_property_set_bool(mi, DBUSMENU_MENUITEM_PROP_ENABLED, node.enabled);
+  if (accel) {
+    dbusmenu_menuitem_property_set_variant(mi, DBUSMENU_MENUITEM_PROP_SHORTCUT, shortcut_variant(*accel));
+  } else {
+    dbusmenu_menuitem_property_remove(mi, DBUSMENU_MENUITEM_PROP_SHORTCUT);
+  }
+  if (node.kind == MenuKind::check) {
+    dbusmenu_menuitem_property_set(mi, DBUSMENU_MENUITEM_PROP_TOGGLE_TYPE, DBUSMENU_MENUITEM_TOGGLE_CHECK);
+    dbusmenu_menuitem_property_set_int(mi, DBUSMENU_MENUITEM_PROP_TOGGLE_STATE,
+                                       node.checked.load() ? DBUSMENU_MENUITEM_TOGGLE_STATE_CHECKED
+                                                           : DBUSMENU_MENUITEM_TOGGLE_STATE_UNCHECKED);
+  }
+  if (node.kind == MenuKind::submenu)
+    dbusmenu_menuitem_property_set(mi, DBUSMENU_MENUITEM_PROP_CHILD_DISPLAY,
+                                   DBUSMENU_MENUITEM_CHILD_DISPLAY_SUBMENU);
+}
+
+DbusmenuMenuitem* SniTray::State::build_item(const MenuItem& item) {
+  const std::shared_ptr<MenuNode>& node = item.node();
+  if (!node) return nullptr;
+  DbusmenuMenuitem* mi = dbusmenu_menuitem_new();
+  apply(mi, *node);
+  item_nodes[mi] = node;
+  node_items.emplace(node.get(), mi);
+  if (node->kind == MenuKind::submenu) {
+    rebuild_children(mi, *node);
+  } else if (node->kind != MenuKind::separator) {
+    g_signal_connect(mi, DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED, G_CALLBACK(on_item_activated), this);
+  }
+  return mi;
+}
+
+void SniTray::State::forget_subtree(DbusmenuMenuitem* mi) {
+  for (GList* c = dbusmenu_menuitem_get_children(mi); c; c = c->next)
+    forget_subtree(DBUSMENU_MENUITEM(c->data));
+  auto found = item_nodes.find(mi);
+  if (found == item_nodes.end()) return;
+  auto range = node_items.equal_range(found->second.get());
+  for (auto it = range.first; it != range.second; ++it) {
+    if (it->second == mi) {
+      node_items.erase(it);
+      break;
+    }
+  }
+  g_signal_handlers_disconnect_by_data(mi, this);
+  item_nodes.erase(found);
+}
+
+void SniTray::State::rebuild_children(DbusmenuMenuitem* mi, const MenuNode& node) {
+  std::vector<DbusmenuMenuitem*> old;
+  for (GList* c = dbusmenu_menuitem_get_children(mi); c; c = c->next)
+    old.push_back(DBUSMENU_MENUITEM(c->data));
+  for (DbusmenuMenuitem* child : old) {
+    forget_subtree(child);
+    dbusmenu_menuitem_child_delete(mi, child);
+  }
+  for (const MenuItem& child : node.children) {
+    if (DbusmenuMenuitem* built = build_item(child)) {
+      dbusmenu_menuitem_child_append(mi, built);
+      g_object_unref(built);
+    }
+  }
+}
+
+void SniTray::State::item_activated(DbusmenuMenuitem* mi) {
+  auto found = item_nodes.find(mi);
+  if (found == item_nodes.end()) return;
+  chose(found->second);
+}
+
+void SniTray::State::chose(const std::shared_ptr<MenuNode>& node) {
+  // A host may send a click to an item it shows greyed out; a disabled item does nothing.
+  if (!node->enabled || node->kind == MenuKind::separator || node->kind == MenuKind::submenu) return;
+  if (on_menu_item) on_menu_item(node);
+  // The core flips check marks before the shell sees the click; show the mark it left.
+  if (node->kind == MenuKind::check) {
+    auto range = node_items.equal_range(node.get());
+    for (auto it = range.first; it != range.second; ++it) apply(it->second, *node);
+  }
+}
+
+GtkWidget* SniTray::State::build_popup(const std::vector<MenuItem>& items) {
+  GtkWidget* menu = gtk_menu_new();
+  for (const MenuItem& item : items) {
+    const std::shared_ptr<MenuNode>& node = item.node();
+    if (!node) continue;
+    GtkWidget* widget = nullptr;
+    switch (node->kind) {
+      case MenuKind::separator:
+        widget = gtk_separator_menu_item_new();
+        break;
+      case MenuKind::check:
+        widget = gtk_check_menu_item_new_with_label(node->text.c_str());
+        gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), node->checked.load());
+        break;
+      default:
+        widget = gtk_menu_item_new_with_label(node->text.c_str());
+        break;
+    }
+    if (node->kind != MenuKind::separator) {
+      gtk_widget_set_sensitive(widget, node->enabled);
+      if (node->accelerator) {
+        GtkWidget* label = gtk_bin_get_child(GTK_BIN(widget));
+        if (auto accel = parse_accelerator(*node->accelerator); accel && GTK_IS_ACCEL_LABEL(label))
+          gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), accel->key, accel->mods);
+      }
+      if (node->kind == MenuKind::submenu) {
+        gtk_menu_item_set_submenu(GTK_MENU_ITEM(widget), build_popup(node->children));
+      } else {
+        g_signal_connect_data(widget, "activate", G_CALLBACK(on_popup_activate), new PopupAction{this, node},
+                              free_popup_action, GConnectFlags(0));
+      }
+    }
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu), widget);
+  }
+  return menu;
+}
+
+void SniTray::State::show_popup(int x, int y) {
+  if (!has_menu()) return;
+  GdkWindow* root = gdk_get_default_root_window();
+  if (!root) return;
+  // Kept until the next popup: the chosen item is activated after the menu closes.
+  if (popup) gtk_widget_destroy(popup);
+  popup = build_popup(tray->spec.menu->items);
+  g_object_ref_sink(popup);
+  gtk_widget_show_all(popup);
+  // The request came over the bus, not from a click GTK saw: give the menu a button
+  // press of the pointer to take its grab from.
+  GdkEvent* trigger = gdk_event_new(GDK_BUTTON_PRESS);
+  trigger->button.window = GDK_WINDOW(g_object_ref(root));
+  trigger->button.time = GDK_CURRENT_TIME;
+  trigger->button.button = GDK_BUTTON_SECONDARY;
+  if (GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(root)))
+    gdk_event_set_device(trigger, gdk_seat_get_pointer(seat));
+  GdkRectangle at{x, y, 1, 1};
+  gtk_menu_popup_at_rect(GTK_MENU(popup), root, &at, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, trigger);
+  gdk_event_free(trigger);
+}
+
+void SniTray::State::register_with_watcher(const char* owner) {
+  g_dbus_connection_call(connection, owner, kWatcherPath, kWatcherName, "RegisterStatusNotifierItem",
+                         g_variant_new("(s)", bus_name.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
+                         cancellable, on_registered, nullptr);
+}
+
+SniTray::State::~State() {
+  if (watch_id) g_bus_unwatch_name(watch_id);
+  if (cancellable) {
+    g_cancellable_cancel(cancellable);
+    g_object_unref(cancellable);
+  }
+  if (popup) {
+    gtk_widget_destroy(popup);
+    g_object_unref(popup);
+  }
+  if (server) g_object_unref(server);
+  if (root) {
+    forget_subtree(root);
+    g_object_unref(root);
+  }
+  if (connection) {
+    if (object_id) g_dbus_connection_unregister_object(connection, object_id);
+    if (owns_name) {
+      g_dbus_connection_call(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                             "org.freedesktop.DBus", "ReleaseName", g_variant_new("(s)", bus_name.c_str()),
+                             nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+    }
+    g_object_unref(connection);
+  }
+  if (introspection) g_dbus_node_info_unref(introspection);
+}
+
+SniTray::SniTray(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+SniTray::~SniTray() = default;
+
+host::Result<std::unique_ptr<SniTray>> SniTray::create(
+    const std::shared_ptr<host::TrayCore>& tray,
+    std::function<void(const std::shared_ptr<host::MenuNode>&)> on_menu_item,
+    std::function<void(const host::TrayEvent&)> on_event) {
+  if (!tray) return host::error("tray: no tray given");
+  if (auto bad = check_icon(tray->spec.icon)) return host::error("tray: " + *bad);
+  auto state = std::make_unique<State>();
+  state->tray = tray;
+  state->on_menu_item = std::move(on_menu_item);
+  state->on_event = std::move(on_event);
+  auto fail = [&](const std::string& what, GError* err) -> host::Result<std::unique_ptr<SniTray>> {
+    std::string message = "tray: " + what + (err ? std::string(": ") + err->message : std::string());
+    if (err) g_error_free(err);
+    state.reset();
+    return host::error(message);
+  };
+
+  GError* err = nullptr;
+  state->connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &err);
+  if (!state->connection) return fail("no session bus", err);
+
+  state->introspection = g_dbus_node_info_new_for_xml(kIntrospection, &err);
+  if (!state->introspection) return fail("bad interface description", err);
+  state->object_id = g_dbus_connection_register_object(
+      state->connection, kItemPath, g_dbus_node_info_lookup_interface(state->introspection, kItemInterface),
+      &kVTable, state.get(), nullptr, &err);
+  // A second icon of the same program fails here: the item's path is taken.
+  if (!state->object_id) return fail("cannot export the item", err);
+
+  if (state->has_menu()) {
+    state->server = dbusmenu_server_new(kMenuPath);
+    state->root = dbusmenu_menuitem_new();
+    for (const MenuItem& item : tray->spec.menu->items) {
+      if (DbusmenuMenuitem* built = state->build_item(item)) {
+        dbusmenu_menuitem_child_append(state->root, built);
+        g_object_unref(built);
+      }
+    }
+    dbusmenu_server_set_root(state->server, state->root);
+  }
+
+  state->bus_name = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-1";
+  GVariant* reply = g_dbus_connection_call_sync(
+      state->connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+      "RequestName", g_variant_new("(su)", state->bus_name.c_str(), 4u /* DBUS_NAME_FLAG_DO_NOT_QUEUE */),
+      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &err);
+  if (!reply) return fail("cannot own " + state->bus_name, err);
+  guint32 answer = 0;
+  g_variant_get(reply, "(u)", &answer);
+  g_variant_unref(reply);
+  if (answer != 1 /* DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER */)
+    return fail(state->bus_name + " is taken", nullptr);
+  state->owns_name = true;
+
+  // Registers now when a watcher runs, and again whenever one (re)appears.
+  state->cancellable = g_cancellable_new();
+  state->watch_id =
+      g_bus_watch_name_on_connection(state->connection, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                     on_watcher_appeared, nullptr, state.get(), nullptr);
+  return std::unique_ptr<SniTray>(new SniTray(std::move(state)));
+}
+
+void SniTray::menu_item_changed(const host::MenuNode& node) {
+  // The menu model changes only an item's state (its mark, so far) after it is built.
+  auto range = state_->node_items.equal_range(&node);
+  for (auto it = range.first; it != range.second; ++it) state_->apply(it->second, node);
+}
+
+}  // namespace host::gtk

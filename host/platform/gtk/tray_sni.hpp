@@ -1,0 +1,38 @@
+// The notification-area icon as a StatusNotifierItem on the session bus, its menu
+// exported over com.canonical.dbusmenu. Lives on the UI thread (GLib's main context).
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "host/detail/app_core.hpp"
+#include "host/result.hpp"
+#include "host/tray.hpp"
+
+namespace host::gtk {
+
+class SniTray {
+ public:
+  // Owns a bus name, exports the item and its menu, and registers with the
+  // StatusNotifierWatcher now or whenever one appears. One icon per process.
+  static host::Result<std::unique_ptr<SniTray>> create(
+      const std::shared_ptr<host::TrayCore>& tray,
+      std::function<void(const std::shared_ptr<host::MenuNode>&)> on_menu_item,
+      std::function<void(const host::TrayEvent&)> on_event);
+
+  // A node's text, state, mark or accelerator changed; ignored when the tray menu does
+  // not show it.
+  void menu_item_changed(const host::MenuNode& node);
+
+  ~SniTray();
+  SniTray(const SniTray&) = delete;
+  SniTray& operator=(const SniTray&) = delete;
+
+  struct State;
+
+ private:
+  explicit SniTray(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace host::gtk

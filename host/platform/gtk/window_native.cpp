@@ -1,0 +1,266 @@
+#include "window_native.hpp"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "backend_gtk.hpp"
+#include "gobject_ptr.hpp"
+#include "page_bridge.hpp"
+
+namespace host::gtk {
+namespace {
+
+constexpr const char* kDestroyed = "the window is destroyed";
+
+int logical(double v) {
+  return static_cast<int>(std::lround(v));
+}
+
+// "..._TIME<digits>" in an X11 startup-notification id carries the user's time stamp.
+std::optional<guint32> token_time(const std::string& token) {
+  const auto at = token.rfind("_TIME");
+  if (at == std::string::npos) return std::nullopt;
+  const char* digits = token.c_str() + at + 5;
+  char* end = nullptr;
+  const unsigned long long t = std::strtoull(digits, &end, 10);
+  if (end == digits || *end != '\0') return std::nullopt;
+  return static_cast<guint32>(t);
+}
+
+Monitor describe_monitor(GdkMonitor* monitor) {
+  Monitor m;
+  const int scale = gdk_monitor_get_scale_factor(monitor);
+  GdkRectangle area, work;
+  gdk_monitor_get_geometry(monitor, &area);
+  gdk_monitor_get_workarea(monitor, &work);
+  if (const char* model = gdk_monitor_get_model(monitor)) m.name = model;
+  m.position = {area.x * scale, area.y * scale};
+  m.size = {uint32_t(area.width * scale), uint32_t(area.height * scale)};
+  m.work_position = {work.x * scale, work.y * scale};
+  m.work_size = {uint32_t(work.width * scale), uint32_t(work.height * scale)};
+  m.scale_factor = scale;
+  return m;
+}
+
+}  // namespace
+
+GdkPixbuf* pixbuf_from_icon(const Icon& icon) {
+  if (icon.width == 0 || icon.height == 0 || icon.rgba.size() != size_t(icon.width) * icon.height * 4)
+    return nullptr;
+  GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, int(icon.width),
+                                                int(icon.height), int(icon.width * 4));
+  g_bytes_unref(bytes);
+  return pixbuf;
+}
+
+void build_window(WindowState& s, const WindowSpec& spec, WebKitWebContext* context,
+                  const std::vector<std::string>& page_scripts) {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  s.window = GTK_WINDOW(g_object_ref(window));
+  gtk_window_set_title(s.window, spec.title.c_str());
+  gtk_window_set_default_size(s.window, logical(spec.inner_size.width), logical(spec.inner_size.height));
+  gtk_window_set_resizable(s.window, spec.resizable);
+  // A window that cannot be resized takes its size from its request.
+  if (!spec.resizable)
+    gtk_widget_set_size_request(window, logical(spec.inner_size.width), logical(spec.inner_size.height));
+  gtk_window_set_decorated(s.window, spec.decorations);
+  gtk_window_set_keep_above(s.window, spec.always_on_top);
+  gtk_window_set_skip_taskbar_hint(s.window, spec.skip_taskbar);
+  if (spec.centered) gtk_window_set_position(s.window, GTK_WIN_POS_CENTER);
+  gtk_window_set_focus_on_map(s.window, spec.focused);
+
+  s.accels = gtk_accel_group_new();
+  gtk_window_add_accel_group(s.window, s.accels);
+
+  s.box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_container_add(GTK_CONTAINER(window), s.box);
+
+  s.content = webkit_user_content_manager_new();
+  install_page_bridge(s.content, &s, page_scripts);
+
+  auto settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
+  webkit_settings_set_enable_developer_extras(settings.get(), TRUE);
+  s.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                        s.content, "settings", settings.get(), nullptr));
+  gtk_box_pack_end(GTK_BOX(s.box), GTK_WIDGET(s.view), TRUE, TRUE, 0);
+
+  if (spec.transparent) {
+    if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window)))
+      gtk_widget_set_visual(window, visual);
+    gtk_widget_set_app_paintable(window, TRUE);
+    const GdkRGBA clear{0, 0, 0, 0};
+    webkit_web_view_set_background_color(s.view, &clear);
+  }
+  gtk_widget_show_all(s.box);
+}
+
+void install_menu_bar(WindowState& s, const std::optional<Menu>& model) {
+  s.menu_bar.reset();
+  if (!model) return;
+  WindowState* state = &s;
+  s.menu_bar = std::make_unique<MenuBar>(*model, s.accels, [state](const std::shared_ptr<MenuNode>& node) {
+    state->backend->menu_item_chosen(*state, node);
+  });
+  gtk_box_pack_start(GTK_BOX(s.box), s.menu_bar->widget(), FALSE, FALSE, 0);
+  gtk_box_reorder_child(GTK_BOX(s.box), s.menu_bar->widget(), 0);
+}
+
+void present_window(WindowState& s) {
+  guint32 time = s.backend->user_time();
+  if (auto app = s.backend->core()) {
+    if (auto token = app->take_activation_token()) {
+      if (auto t = token_time(*token)) time = *t;
+      gtk_window_set_startup_id(s.window, token->c_str());
+    }
+  }
+  const bool mapped = gtk_widget_get_mapped(GTK_WIDGET(s.window));
+  gtk_window_present_with_time(s.window, time);
+  // A window being mapped now gets the focus once it is on the screen (see map-event).
+  if (!mapped) s.focus_when_mapped = time;
+}
+
+GtkNativeWindow::~GtkNativeWindow() {
+  if (!s_->alive()) return;
+  auto state = s_;
+  auto close = [state] {
+    if (state->alive()) gtk_widget_destroy(GTK_WIDGET(state->window));
+  };
+  if (state->backend->on_ui_thread())
+    close();
+  else
+    state->backend->post(close);
+}
+
+Result<void> GtkNativeWindow::show() {
+  if (!s_->alive()) return error(kDestroyed);
+  present_window(*s_);
+  return {};
+}
+
+Result<void> GtkNativeWindow::hide() {
+  if (!s_->alive()) return error(kDestroyed);
+  gtk_widget_hide(GTK_WIDGET(s_->window));
+  return {};
+}
+
+Result<void> GtkNativeWindow::set_focus() {
+  if (!s_->alive()) return error(kDestroyed);
+  present_window(*s_);
+  return {};
+}
+
+Result<void> GtkNativeWindow::destroy() {
+  if (!s_->alive()) return error(kDestroyed);
+  gtk_widget_destroy(GTK_WIDGET(s_->window));  // reported from the "destroy" signal
+  return {};
+}
+
+Result<void> GtkNativeWindow::set_title(const std::string& title) {
+  if (!s_->alive()) return error(kDestroyed);
+  gtk_window_set_title(s_->window, title.c_str());
+  return {};
+}
+
+Result<void> GtkNativeWindow::eval(const std::string& script) {
+  if (!s_->alive()) return error(kDestroyed);
+  webkit_web_view_evaluate_javascript(s_->view, script.data(), gssize(script.size()), nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
+  return {};
+}
+
+Result<void> GtkNativeWindow::set_inner_size(LogicalSize size) {
+  if (!s_->alive()) return error(kDestroyed);
+  if (size.width < 1 || size.height < 1) return error("a window size must be positive");
+  if (!gtk_window_get_resizable(s_->window))
+    gtk_widget_set_size_request(GTK_WIDGET(s_->window), logical(size.width), logical(size.height));
+  gtk_window_resize(s_->window, logical(size.width), logical(size.height));
+  return {};
+}
+
+Result<void> GtkNativeWindow::set_outer_position(LogicalPosition position) {
+  if (!s_->alive()) return error(kDestroyed);
+  gtk_window_move(s_->window, logical(position.x), logical(position.y));
+  return {};
+}
+
+Result<void> GtkNativeWindow::set_icon(const Icon& icon) {
+  if (!s_->alive()) return error(kDestroyed);
+  auto pixbuf = GObjectPtr<GdkPixbuf>::adopt(pixbuf_from_icon(icon));
+  if (!pixbuf) return error("the icon's pixels do not match its size");
+  gtk_window_set_icon(s_->window, pixbuf.get());
+  return {};
+}
+
+Result<void> GtkNativeWindow::open_devtools() {
+  if (!s_->alive()) return error(kDestroyed);
+  webkit_web_inspector_show(webkit_web_view_get_inspector(s_->view));
+  return {};
+}
+
+Result<std::string> GtkNativeWindow::title() const {
+  if (!s_->alive()) return error(kDestroyed);
+  const char* t = gtk_window_get_title(s_->window);
+  return std::string(t ? t : "");
+}
+
+Result<bool> GtkNativeWindow::is_visible() const {
+  if (!s_->alive()) return error(kDestroyed);
+  return bool(gtk_widget_get_visible(GTK_WIDGET(s_->window)));
+}
+
+Result<bool> GtkNativeWindow::is_focused() const {
+  if (!s_->alive()) return error(kDestroyed);
+  return bool(gtk_window_is_active(s_->window));
+}
+
+Result<PhysicalSize> GtkNativeWindow::inner_size() const {
+  if (!s_->alive()) return error(kDestroyed);
+  int w = 0, h = 0;
+  gtk_window_get_size(s_->window, &w, &h);
+  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(s_->window));
+  return PhysicalSize{uint32_t(w * scale), uint32_t(h * scale)};
+}
+
+Result<double> GtkNativeWindow::scale_factor() const {
+  if (!s_->alive()) return error(kDestroyed);
+  return double(gtk_widget_get_scale_factor(GTK_WIDGET(s_->window)));
+}
+
+Result<PhysicalPosition> GtkNativeWindow::outer_position() const {
+  if (!s_->alive()) return error(kDestroyed);
+  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(s_->window));
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(s_->window));
+  if (gdk && gtk_widget_get_mapped(GTK_WIDGET(s_->window))) {
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(gdk, &frame);
+    return PhysicalPosition{frame.x * scale, frame.y * scale};
+  }
+  int x = 0, y = 0;
+  gtk_window_get_position(s_->window, &x, &y);
+  return PhysicalPosition{x * scale, y * scale};
+}
+
+Result<std::optional<Monitor>> GtkNativeWindow::current_monitor() const {
+  if (!s_->alive()) return error(kDestroyed);
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(s_->window));
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(s_->window));
+  GdkMonitor* monitor = nullptr;
+  if (gdk) {
+    monitor = gdk_display_get_monitor_at_window(display, gdk);
+  } else {
+    int x = 0, y = 0;
+    gtk_window_get_position(s_->window, &x, &y);
+    monitor = gdk_display_get_monitor_at_point(display, x, y);
+  }
+  if (!monitor) return std::optional<Monitor>();
+  return std::optional<Monitor>(describe_monitor(monitor));
+}
+
+Result<std::string> GtkNativeWindow::url() const {
+  if (!s_->alive()) return error(kDestroyed);
+  const char* uri = webkit_web_view_get_uri(s_->view);
+  return std::string(uri ? uri : "");
+}
+
+}  // namespace host::gtk

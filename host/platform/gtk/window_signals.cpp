@@ -1,0 +1,202 @@
+// What a window reports: close requests, destruction, geometry, focus and scale changes,
+// page loads, and the navigation filter's answers. Events go to the core one at a time.
+#include <memory>
+
+#include "backend_gtk.hpp"
+#include "gobject_ptr.hpp"
+#include "window_native.hpp"
+
+namespace host::gtk {
+namespace {
+
+WindowState* state_of(gpointer data) {
+  return static_cast<WindowState*>(data);
+}
+
+// Delivers fn(app, window) in the event queue while the window and the app still exist.
+template <class Fn>
+void report(WindowState* s, Fn fn) {
+  std::weak_ptr<WindowCore> weak = s->core;
+  GtkBackend* backend = s->backend;
+  backend->events().deliver([backend, weak, fn = std::move(fn)] {
+    auto window = weak.lock();
+    auto app = backend->core();
+    if (window && app) fn(*app, window);
+  });
+}
+
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  WindowState* s = state_of(data);
+  // The window stays until the core lets the close go ahead.
+  std::weak_ptr<WindowState> weak = s->weak_from_this();
+  GtkBackend* backend = s->backend;
+  backend->events().deliver([backend, weak] {
+    auto state = weak.lock();
+    auto window = state ? state->core.lock() : nullptr;
+    auto app = backend->core();
+    if (!window || !app || window->destroyed || !state->alive()) return;
+    if (app->close_requested(window) && state->alive()) gtk_widget_destroy(GTK_WIDGET(state->window));
+  });
+  return TRUE;
+}
+
+void on_destroy(GtkWidget*, gpointer data) {
+  WindowState* s = state_of(data);
+  if (!s->alive()) return;
+  if (s->geometry_idle) g_source_remove(s->geometry_idle);
+  s->geometry_idle = 0;
+  s->menu_bar.reset();
+  g_signal_handlers_disconnect_by_data(s->view, s);
+  g_signal_handlers_disconnect_by_data(s->content, s);
+  g_signal_handlers_disconnect_by_data(s->window, s);
+  GtkWindow* window = s->window;
+  s->window = nullptr;
+  s->view = nullptr;
+  g_object_unref(s->content);
+  s->content = nullptr;
+  g_object_unref(s->accels);
+  s->accels = nullptr;
+  report(s, [](AppCore& app, const std::shared_ptr<WindowCore>& w) { app.window_destroyed(w); });
+  s->backend->forget_window(s);  // may free `s`
+  g_object_unref(window);
+}
+
+// Reads the window's geometry and reports what changed since the last report. Many
+// configure events in one main-loop turn give one report.
+gboolean report_geometry(gpointer data) {
+  WindowState* s = state_of(data);
+  s->geometry_idle = 0;
+  if (!s->alive()) return G_SOURCE_REMOVE;
+  int w = 0, h = 0, x = 0, y = 0;
+  gtk_window_get_size(s->window, &w, &h);
+  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(s->window));
+  if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(s->window))) {
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(gdk, &frame);
+    x = frame.x;
+    y = frame.y;
+  }
+  const PhysicalSize size{uint32_t(w * scale), uint32_t(h * scale)};
+  const PhysicalPosition position{x * scale, y * scale};
+  if (s->reported_size != size) {
+    s->reported_size = size;
+    report(s, [size](AppCore& app, const std::shared_ptr<WindowCore>& window) {
+      WindowEvent event;
+      event.kind = WindowEventKind::resized;
+      event.size = size;
+      app.emit_window_event(window, event);
+    });
+  }
+  if (s->reported_position != position) {
+    s->reported_position = position;
+    report(s, [position](AppCore& app, const std::shared_ptr<WindowCore>& window) {
+      WindowEvent event;
+      event.kind = WindowEventKind::moved;
+      event.position = position;
+      app.emit_window_event(window, event);
+    });
+  }
+  return G_SOURCE_REMOVE;
+}
+
+gboolean on_configure(GtkWidget*, GdkEvent*, gpointer data) {
+  WindowState* s = state_of(data);
+  if (!s->geometry_idle)
+    s->geometry_idle = g_idle_add_full(G_PRIORITY_HIGH_IDLE, report_geometry, s, nullptr);
+  return FALSE;
+}
+
+gboolean on_map(GtkWidget*, GdkEvent*, gpointer data) {
+  WindowState* s = state_of(data);
+  if (auto time = s->focus_when_mapped) {
+    s->focus_when_mapped.reset();
+    if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(s->window))) gdk_window_focus(gdk, *time);
+  }
+  return FALSE;
+}
+
+void on_active(GObject*, GParamSpec*, gpointer data) {
+  WindowState* s = state_of(data);
+  const bool active = gtk_window_is_active(s->window);
+  if (active == s->reported_active) return;
+  s->reported_active = active;
+  report(s, [active](AppCore& app, const std::shared_ptr<WindowCore>& window) {
+    WindowEvent event;
+    event.kind = WindowEventKind::focused;
+    event.focused = active;
+    app.emit_window_event(window, event);
+  });
+}
+
+void on_scale(GObject*, GParamSpec*, gpointer data) {
+  WindowState* s = state_of(data);
+  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(s->window));
+  if (scale == s->reported_scale) return;
+  s->reported_scale = scale;
+  report(s, [scale](AppCore& app, const std::shared_ptr<WindowCore>& window) {
+    WindowEvent event;
+    event.kind = WindowEventKind::scale_factor_changed;
+    event.scale_factor = scale;
+    app.emit_window_event(window, event);
+  });
+}
+
+void on_load(WebKitWebView* view, WebKitLoadEvent load, gpointer data) {
+  WindowState* s = state_of(data);
+  if (load != WEBKIT_LOAD_STARTED && load != WEBKIT_LOAD_FINISHED) return;
+  const char* uri = webkit_web_view_get_uri(view);
+  PageLoadEvent event{uri ? uri : "", load == WEBKIT_LOAD_STARTED ? PageLoadEvent::Kind::started
+                                                                  : PageLoadEvent::Kind::finished};
+  report(s, [event](AppCore& app, const std::shared_ptr<WindowCore>& window) {
+    app.emit_page_load(window, event);
+  });
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+    return FALSE;
+  WindowState* s = state_of(data);
+  auto window = s->core.lock();
+  auto app = s->backend->core();
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const bool allowed = window && app && uri && app->allows_navigation(window, uri);
+  // Pages never open windows of their own; the filter is still asked first.
+  if (!allowed || type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+// window.open() comes here without a new-window policy decision: the filter is asked
+// here too, and no window is made.
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+  WindowState* s = state_of(data);
+  auto window = s->core.lock();
+  auto app = s->backend->core();
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (window && app && uri) (void)app->allows_navigation(window, uri);
+  return nullptr;
+}
+
+}  // namespace
+
+void connect_window_signals(WindowState& s) {
+  GObject* window = G_OBJECT(s.window);
+  g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), &s);
+  g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), &s);
+  g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), &s);
+  g_signal_connect(window, "map-event", G_CALLBACK(on_map), &s);
+  g_signal_connect(window, "notify::is-active", G_CALLBACK(on_active), &s);
+  g_signal_connect(window, "notify::scale-factor", G_CALLBACK(on_scale), &s);
+  s.reported_scale = gtk_widget_get_scale_factor(GTK_WIDGET(s.window));
+  g_signal_connect(s.view, "load-changed", G_CALLBACK(on_load), &s);
+  g_signal_connect(s.view, "decide-policy", G_CALLBACK(on_decide_policy), &s);
+  g_signal_connect(s.view, "create", G_CALLBACK(on_create), &s);
+}
+
+}  // namespace host::gtk

@@ -1,0 +1,42 @@
+// What the backend holds of one open window: its widgets and what was last reported of
+// it. Shared by the window's handle and the backend; touched on the UI thread only.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <optional>
+
+#include "host/detail/app_core.hpp"
+#include "menu_bar.hpp"
+
+namespace host::gtk {
+
+class GtkBackend;
+
+struct WindowState : std::enable_shared_from_this<WindowState> {
+  GtkBackend* backend = nullptr;
+  std::weak_ptr<WindowCore> core;
+
+  // Null once the window is destroyed. We hold a reference of our own on the toplevel.
+  GtkWindow* window = nullptr;
+  GtkWidget* box = nullptr;  // the menu bar's place, then the web view
+  WebKitWebView* view = nullptr;
+  WebKitUserContentManager* content = nullptr;
+  GtkAccelGroup* accels = nullptr;
+  std::unique_ptr<MenuBar> menu_bar;
+
+  // Last reported geometry and focus, so that only changes are reported.
+  std::optional<PhysicalSize> reported_size;
+  std::optional<PhysicalPosition> reported_position;
+  bool reported_active = false;
+  int reported_scale = 1;
+  guint geometry_idle = 0;
+  // A present that could not focus yet because the window was not mapped.
+  std::optional<guint32> focus_when_mapped;
+
+  bool alive() const { return window != nullptr; }
+};
+
+}  // namespace host::gtk

@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""The Talvo program as a user starts it: its first window, a second start, the state
+files it reads and leaves alone."""
+
+import os
+import sqlite3
+import time
+
+import harness
+
+IDENTIFIER = "com.kelmora.talvo.desktop"
+
+
+def talvo(s, *args):
+    return s.start([harness.program("SHELL", "build/*/src/main/talvo"), *args], name="talvo")
+
+
+def state_dir(s):
+    return os.path.join(s.config_home, IDENTIFIER)
+
+
+def local_storage(s, data_dir):
+    """The local storage of the front's origin in a web data directory, as WebKit keeps it."""
+    path = os.path.join(data_dir, "localstorage", "app_talvo.localhost_0.localstorage")
+    if not os.path.exists(path):
+        return {}
+    try:
+        db = sqlite3.connect("file:%s?mode=ro" % path, uri=True)
+        try:
+            return {k: bytes(v).decode("utf-16-le") for k, v in db.execute("SELECT key, value FROM ItemTable")}
+        finally:
+            db.close()
+    except sqlite3.Error:
+        return {}
+
+
+def first_start(s):
+    app = talvo(s)
+    wid = s.wait_window(title="Talvo")
+    # The front paints its page: the window is not one flat colour.
+    s.wait_until(lambda: s.image_colours(s.screenshot(wid, "first-start")) > 2, timeout=20,
+                 what="the front's page in the window")
+    # A second start hands over and ends at once; no second window appears.
+    started = time.monotonic()
+    second = talvo(s)
+    assert second.wait_exit(timeout=10) == 0
+    assert time.monotonic() - started < 5
+    time.sleep(0.5)
+    assert s.find_windows(title="Talvo") == [wid]
+    assert app.running()
+    assert not os.path.exists(state_dir(s)), os.listdir(state_dir(s))
+
+
+def instance_on_its_server(s):
+    os.makedirs(state_dir(s))
+    with open(os.path.join(state_dir(s), "clouds"), "w") as f:
+        f.write("0\tapi.example.com\n")
+    before = os.stat(os.path.join(state_dir(s), "clouds"))
+    talvo(s)
+    s.wait_window(title="Talvo \u2014 example.com")
+    # Instance 0 keeps the default web data; its page was told its server before it ran.
+    webdata = os.path.join(s.data_home, IDENTIFIER, "webdata")
+    storage = s.wait_until(lambda: local_storage(s, webdata).get("talvo.server") and local_storage(s, webdata),
+                           what="talvo.server in the page's local storage")
+    assert storage["talvo.server"] == "https://api.example.com", storage
+    assert sorted(os.listdir(state_dir(s))) == ["clouds"]
+    after = os.stat(os.path.join(state_dir(s), "clouds"))
+    assert (after.st_mtime_ns, after.st_size) == (before.st_mtime_ns, before.st_size)
+
+
+if __name__ == "__main__":
+    harness.main(first_start, instance_on_its_server)

@@ -1,0 +1,180 @@
+// A small program on the host API with a tray icon and a tray menu, for the end-to-end
+// tests. It prints what reaches it as JSON lines on stdout and reads commands on stdin:
+//   check <id> <0|1>    sets a check item's mark
+//   quit                ends the program
+// Options: --bad-icon (an image whose size does not match its pixels),
+//          --menu-on-left-click (the item asks hosts to open the menu on a left click),
+//          --second-tray (then tries a second icon and prints whether it was made).
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "host/app.hpp"
+#include "host/gtk_backend.hpp"
+
+namespace {
+
+void print(const nlohmann::json& line) {
+  std::printf("%s\n", line.dump().c_str());
+  std::fflush(stdout);
+}
+
+const char* name_of(host::TrayEventKind kind) {
+  switch (kind) {
+    case host::TrayEventKind::click:
+      return "click";
+    case host::TrayEventKind::double_click:
+      return "double_click";
+    case host::TrayEventKind::enter:
+      return "enter";
+    case host::TrayEventKind::move:
+      return "move";
+    case host::TrayEventKind::leave:
+      return "leave";
+  }
+  return "?";
+}
+
+const char* name_of(host::MouseButton button) {
+  switch (button) {
+    case host::MouseButton::left:
+      return "left";
+    case host::MouseButton::right:
+      return "right";
+    case host::MouseButton::middle:
+      return "middle";
+  }
+  return "?";
+}
+
+// A 32 × 32 image whose first pixels tell the byte order apart.
+host::Icon probe_icon(bool bad) {
+  host::Icon icon;
+  icon.width = 32;
+  icon.height = 32;
+  icon.rgba.assign(32 * 32 * 4, 0);
+  const uint8_t first[] = {0x11, 0x22, 0x33, 0x44, 0xaa, 0xbb, 0xcc, 0xff};
+  std::copy(std::begin(first), std::end(first), icon.rgba.begin());
+  if (bad) icon.rgba.resize(icon.rgba.size() - 3);
+  return icon;
+}
+
+struct Checks {
+  std::map<std::string, host::MenuItem> items;
+  nlohmann::json marks() const {
+    nlohmann::json out = nlohmann::json::object();
+    for (const auto& [id, item] : items) out[id] = item.is_checked();
+    return out;
+  }
+};
+
+struct Options {
+  bool bad_icon = false;
+  bool menu_on_left_click = false;
+  bool second_tray = false;
+};
+
+host::Result<void> build_tray(host::App& app, const Options& options) {
+  auto menus = app.menus();
+  const host::Shortcut text{host::modifiers::alt, "Space"};
+  const host::Shortcut voice{host::modifiers::control | host::modifiers::shift, "Space"};
+  auto call_text = menus.item("tray-call-text", "Discussion texte", true, text.to_string());
+  auto call_voice = menus.item("tray-call-voice", "Discussion vocale", true, voice.to_string());
+  auto separator = menus.separator();
+  auto check_text = menus.check_item("tray-text", "Texte", true, true);
+  auto check_voice = menus.check_item("tray-voice", "Vocal", true, false);
+  auto disabled = menus.item("tray-disabled", "Indisponible", false);
+  auto underscore = menus.item("tray-underscore", "mon_instance", true);
+  auto quit = menus.item("tray-quit", "Quitter Talvo", true);
+  for (auto* r :
+       {&call_text, &call_voice, &separator, &check_text, &check_voice, &disabled, &underscore, &quit})
+    if (!*r) return r->error();
+  auto submenu = menus.submenu("Action du clic", true, {*check_text, *check_voice});
+  if (!submenu) return submenu.error();
+  auto menu = menus.menu({*call_text, *call_voice, *separator, *submenu, *disabled, *underscore, *quit});
+  if (!menu) return menu.error();
+  app.manage(Checks{{{"tray-text", *check_text}, {"tray-voice", *check_voice}}});
+
+  host::TraySpec spec;
+  spec.icon = probe_icon(options.bad_icon);
+  spec.tooltip = "Sonde Talvo";
+  spec.menu = *menu;
+  spec.menu_on_left_click = options.menu_on_left_click;
+  spec.on_event = [](host::App&, const host::TrayEvent& e) {
+    print({{"event", "tray"},
+           {"kind", name_of(e.kind)},
+           {"button", name_of(e.button)},
+           {"state", e.state == host::ButtonState::up ? "up" : "down"}});
+  };
+  host::TraySpec again = spec;
+  auto tray = app.create_tray(std::move(spec));
+  if (!tray) return tray.error();
+  if (options.second_tray) {
+    auto second = app.create_tray(std::move(again));
+    print({{"event", "second-tray"},
+           {"ok", second.ok()},
+           {"error", second.ok() ? "" : second.error().message}});
+  }
+  return {};
+}
+
+void run_command(host::App& app, const std::string& line) {
+  char id[128] = {};
+  int mark = 0;
+  if (line == "quit") {
+    app.exit(0);
+  } else if (std::sscanf(line.c_str(), "check %127s %d", id, &mark) == 2) {
+    auto& checks = app.state<Checks>();
+    auto found = checks.items.find(id);
+    bool ok = found != checks.items.end() && found->second.set_checked(mark != 0).ok();
+    print({{"event", "checked"}, {"id", id}, {"ok", ok}});
+  } else {
+    print({{"event", "unknown-command"}, {"line", line}});
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--bad-icon") options.bad_icon = true;
+    if (a == "--menu-on-left-click") options.menu_on_left_click = true;
+    if (a == "--second-tray") options.second_tray = true;
+  }
+
+  host::Context context;
+  context.config.product_name = "Sonde";
+  context.config.identifier = "com.kelmora.talvo.e2e.tray";
+  context.config.version = "1.0.0";
+
+  host::Builder builder;
+  builder.on_menu_event([](host::App& app, const std::string& id) {
+    // The marks as the shell sees them: the core has already flipped a clicked check item.
+    print({{"event", "menu"}, {"id", id}, {"checks", app.state<Checks>().marks()}});
+  });
+  builder.setup([options](host::App& app) -> host::Result<void> {
+    if (auto ok = build_tray(app, options); !ok) {
+      print({{"event", "tray-error"}, {"message", ok.error().message}});
+      return ok;
+    }
+    std::thread([app] {
+      std::string line;
+      while (std::getline(std::cin, line)) app.post([app, line]() mutable { run_command(app, line); });
+    }).detach();
+    print({{"event", "ready"}});
+    return {};
+  });
+  auto app = builder.build(std::move(context), host::gtk::make_backend());
+  if (!app) {
+    print({{"event", "build-error"}, {"message", app.error().message}});
+    return 2;
+  }
+  return host::run(*app);
+}
