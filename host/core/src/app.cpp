@@ -77,7 +77,10 @@ GlobalShortcuts App::global_shortcuts() const { return GlobalShortcuts(core_); }
 void App::post(std::function<void()> task) const { core_->backend->post(std::move(task)); }
 void App::spawn(std::function<void()> task) const { core_->tasks.spawn(std::move(task)); }
 bool App::is_ui_thread() const { return core_->on_ui_thread(); }
-void App::exit(int code) const { core_->backend->quit(code); }
+void App::exit(int code) const {
+  core_->release_blocking();
+  core_->backend->quit(code);
+}
 void App::restart() const { core_->backend->restart(); }
 
 const Context& App::context() const { return core_->context; }
@@ -171,7 +174,7 @@ Result<App> Builder::build(Context context, std::unique_ptr<Backend> backend) {
 
 int run(App& app) {
   auto core = app.core();
-  return core->backend->run([core] {
+  const int code = core->backend->run([core] {
     if (core->setup_done.exchange(true)) return;
     if (!core->setup_routine) return;
     App handle(core);
@@ -181,6 +184,8 @@ int run(App& app) {
       core->backend->exit_process(101);
     }
   });
+  core->release_blocking();
+  return code;
 }
 
 }  // namespace host

@@ -111,6 +111,16 @@ bool AppCore::close_requested(const std::shared_ptr<WindowCore>& window) {
   return !event.close_prevented;
 }
 
+void AppCore::release_blocking() {
+  std::vector<std::weak_ptr<BlockingAnswer>> waiting;
+  {
+    std::lock_guard lock(blocking_mutex);
+    waiting.swap(blocking);
+  }
+  for (auto& w : waiting)
+    if (auto answer = w.lock()) answer->give(false);
+}
+
 std::optional<std::string> AppCore::take_activation_token() {
   std::lock_guard lock(token_mutex);
   auto token = std::move(activation_token);

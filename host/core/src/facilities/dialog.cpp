@@ -29,13 +29,18 @@ void Dialogs::show(MessageDialog dialog, std::function<void(bool)> on_answer) {
 Result<bool> Dialogs::show_blocking(MessageDialog dialog) {
   if (!app_->find_facility(facility_names::dialog)) return error("the dialog facility is not registered");
   if (app_->on_ui_thread()) return error("a blocking dialog cannot be shown from the UI thread");
-  auto answer = std::make_shared<std::promise<bool>>();
-  auto future = answer->get_future();
-  show(std::move(dialog), [answer](bool first) { answer->set_value(first); });
+  auto answer = std::make_shared<BlockingAnswer>(app_->tasks);
+  auto future = answer->promise.get_future();
+  {
+    std::lock_guard lock(app_->blocking_mutex);
+    std::erase_if(app_->blocking, [](const std::weak_ptr<BlockingAnswer>& w) { return w.expired(); });
+    app_->blocking.push_back(answer);
+  }
+  show(std::move(dialog), [answer](bool first) { answer->give(first); });
+  // Counted only once the dialog is queued, so the UI thread never looks idle in between;
+  // an answer given first leaves the count as it was.
   app_->tasks.blocked(+1);
-  const bool first = future.get();
-  app_->tasks.blocked(-1);
-  return first;
+  return future.get();
 }
 
 }  // namespace host

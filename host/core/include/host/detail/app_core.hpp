@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -53,6 +54,21 @@ struct TrayCore {
 
 class Facility;
 
+// The answer a task waits for while a dialog is shown on the UI thread; given once.
+// The waiting worker counts as blocked until the answer is given, so that tests driving
+// the UI thread know it is about to run again.
+struct BlockingAnswer {
+  explicit BlockingAnswer(TaskRuntime& tasks) : tasks(tasks) {}
+  TaskRuntime& tasks;
+  std::promise<bool> promise;
+  std::atomic<bool> given{false};
+  void give(bool value) {
+    if (given.exchange(true)) return;
+    tasks.blocked(-1);
+    promise.set_value(value);
+  }
+};
+
 struct AppCore : std::enable_shared_from_this<AppCore> {
   Context context;
   std::unique_ptr<Backend> backend;
@@ -76,6 +92,12 @@ struct AppCore : std::enable_shared_from_this<AppCore> {
   mutable std::mutex menu_mutex;
   std::optional<Menu> app_menu;
   std::vector<std::shared_ptr<TrayCore>> trays;
+
+  // Tasks waiting on dialogs; released (answered "no") when the application quits, so
+  // no worker is left waiting for a loop that no longer runs.
+  std::mutex blocking_mutex;
+  std::vector<std::weak_ptr<BlockingAnswer>> blocking;
+  void release_blocking();
 
   // The activation token of the last second start: used by the next show/focus.
   mutable std::mutex token_mutex;

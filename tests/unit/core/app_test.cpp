@@ -1,0 +1,86 @@
+// The framework core on the headless backend: state, windows, threads and dialogs.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "host/app.hpp"
+#include "host/headless.hpp"
+
+namespace {
+
+struct Built {
+  host::headless::HeadlessBackend* backend;
+  host::App app;
+};
+
+Built build(host::Builder builder = host::Builder()) {
+  auto backend = std::make_unique<host::headless::HeadlessBackend>();
+  auto* raw = backend.get();
+  builder.plugin(host::dialog_facility());
+  host::Context context;
+  context.config.identifier = "com.example.core-test";
+  return Built{raw, builder.build(std::move(context), std::move(backend)).value()};
+}
+
+TEST(App, StateIsFetchedByTypeAndRegisteredOnce) {
+  auto b = build();
+  EXPECT_EQ(b.app.try_state<int>(), nullptr);
+  EXPECT_TRUE(b.app.manage(41));
+  EXPECT_FALSE(b.app.manage(99));
+  EXPECT_EQ(b.app.state<int>(), 41);
+}
+
+TEST(App, LabelsAreUniqueAmongOpenWindows) {
+  auto b = build();
+  ASSERT_TRUE(b.app.window_builder("w", "index.html").build());
+  auto again = b.app.window_builder("w", "index.html").build();
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error().message, "a window with the label \"w\" already exists");
+  (void)b.app.get_window("w")->destroy();
+  EXPECT_FALSE(b.app.get_window("w"));
+  EXPECT_TRUE(b.app.window_builder("w", "index.html").build());
+}
+
+TEST(App, WindowOperationsFromATaskRunOnTheUiThread) {
+  auto b = build();
+  auto w = b.app.window_builder("w", "index.html").title("Un").build().value();
+  std::atomic<bool> done{false};
+  std::string seen;
+  b.app.spawn([&] {
+    (void)w.set_title("Deux");  // posted
+    seen = w.title().value();   // waits for the UI thread, which ran the title change first
+    done = true;
+  });
+  while (!done) b.backend->pump();
+  EXPECT_EQ(seen, "Deux");
+  EXPECT_EQ(b.backend->window("w")->title, "Deux");
+}
+
+TEST(Dialogs, BlockingAnswerAndReleaseAtExit) {
+  auto b = build();
+  std::atomic<int> answers{0};
+  std::optional<bool> first, second;
+  b.app.spawn([&] {
+    first = b.app.dialogs().show_blocking({"Titre", "Un", host::DialogKind::info, {{"Oui", "Non"}}}).value();
+    ++answers;
+  });
+  b.app.spawn([&] {
+    second = b.app.dialogs().show_blocking({"Titre", "Deux"}).value();
+    ++answers;
+  });
+  b.backend->pump();
+  ASSERT_EQ(b.backend->pending_dialogs().size(), 2u);  // both wait at once
+  const size_t one = b.backend->dialogs()[0].dialog.message == "Un" ? 0 : 1;
+  b.backend->answer_dialog(one, true);
+  b.backend->pump();
+  EXPECT_EQ(answers.load(), 1);
+  EXPECT_EQ(first, true);
+  // Quitting answers "no" to a task still waiting, so no worker is left blocked.
+  b.app.exit(0);
+  while (answers.load() < 2) std::this_thread::yield();
+  EXPECT_EQ(second, false);
+  EXPECT_FALSE(b.app.dialogs().show_blocking({"x", "y"}));  // not from the UI thread
+}
+
+}  // namespace
