@@ -20,20 +20,21 @@ in_session() {
 }
 
 status=0
-run_preset() {  # preset [extra ctest args]
-  local preset=$1
-  shift
+run_preset() {  # preset "build targets" [ctest args]
+  local preset=$1 targets=$2
+  shift 2
   echo "== $preset"
   cmake --preset "$preset" -DTALVO_WERROR=$werror >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
+  # shellcheck disable=SC2086
+  cmake --build --preset "$preset" -j "$jobs" ${targets:+--target $targets}
   in_session ctest --preset "$preset" -j "$jobs" "$@" || status=1
 }
 
-run_preset default
-run_preset asan -LE e2e
-run_preset tsan -L shell
+run_preset default ""
+run_preset asan "" -LE e2e
+run_preset tsan "shell_test core_app_test" -L shell
 echo "== fuzz"
 cmake --preset fuzz -DTALVO_WERROR=$werror >/dev/null
-cmake --build --preset fuzz -j "$jobs"
+cmake --build --preset fuzz -j "$jobs" --target fuzzers
 ctest --test-dir build/fuzz -L fuzz --output-on-failure || status=1
 exit $status
