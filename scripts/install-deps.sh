@@ -6,6 +6,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 mapfile -t wanted < <(grep -vE '^\s*(#|$)' "$here/packages.txt")
 missing=()
 for p in "${wanted[@]}"; do
+  # A Node.js that is already there (with its npm) stands, whatever package brought it.
+  case "$p" in
+    nodejs | npm) command -v node >/dev/null && command -v npm >/dev/null && continue ;;
+  esac
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
