@@ -1,0 +1,29 @@
+// The state-file loading rules on arbitrary bytes: never a crash, and what loads writes
+// back to a file that loads the same list.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "instances.hpp"
+#include "text_rules.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  const std::optional<std::string> content =
+      talvo::is_valid_utf8(text) ? std::optional<std::string>(text) : std::nullopt;
+  auto list = talvo::load_cloud_list(content, content, content);
+  if (list.next == 0) std::abort();
+  for (const auto& entry : list.clouds) {
+    if (entry.index >= list.next && list.next != UINT32_MAX) std::abort();
+  }
+  // A list whose servers hold no LF and end in no CR writes back to the same list.
+  bool plain = true;
+  for (const auto& entry : list.clouds) {
+    if (entry.server.find('\n') != std::string::npos || (!entry.server.empty() && entry.server.back() == '\r'))
+      plain = false;
+  }
+  if (plain && talvo::parse_clouds(talvo::serialize_instances(list.clouds)) != list.clouds) std::abort();
+  (void)talvo::trim_white_space(text);
+  (void)talvo::normalize_server(text);
+  return 0;
+}
