@@ -11,7 +11,6 @@
 #include "accelerator.hpp"
 #include "desktop_services.hpp"
 #include "gobject_ptr.hpp"
-#include "host/gtk_backend.hpp"
 #include "host/local_origin.hpp"
 #include "message_dialog.hpp"
 #include "process.hpp"
@@ -51,10 +50,6 @@ const char* editing_command(Predefined which) {
 }
 
 }  // namespace
-
-std::unique_ptr<Backend> make_backend() {
-  return std::make_unique<GtkBackend>();
-}
 
 GtkBackend::GtkBackend() = default;
 

@@ -8,7 +8,9 @@
 namespace host::gtk {
 
 // The toolkit is not touched until Backend::initialize, so a second copy of the program
-// can end before GTK starts.
+// can end before GTK starts: the backend returned here loads the GTK backend module
+// (with GTK and WebKit) only then. A program using it is declared with
+// host_gtk_program() in CMake (see docs/architecture.md, "Start-up cost").
 std::unique_ptr<host::Backend> make_backend();
 
 }  // namespace host::gtk

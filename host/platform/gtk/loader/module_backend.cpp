@@ -1,0 +1,199 @@
+// make_backend()'s backend: a stand-in that loads the GTK backend module (the rest of this
+// folder, built as a shared module) the first time the toolkit is needed — in
+// Backend::initialize — and from then on hands every call to it. What a second copy of the
+// program asks before it hands over and ends (its arguments, directories, clock, exit) is
+// answered here, so that copy never loads GTK or WebKit.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+
+#include "host/gtk_backend.hpp"
+#include "module_abi.hpp"
+#include "process.hpp"
+
+namespace host::gtk {
+namespace {
+
+Error load_failure(const char* why) {
+  return error(std::string("cannot load the GTK backend: ") + (why ? why : "unknown reason"));
+}
+
+// The module is found by its file name along the program's run path: the module's build
+// directory in the build tree, the install's library directory once installed.
+Result<std::unique_ptr<Backend>> load_module() {
+  // Global, as the toolkit's libraries are when a program links them: GTK looks some of
+  // its own symbols up in the global scope (GtkBuilder's types named in UI files). Never
+  // closed: the toolkit cannot be unloaded.
+  void* module = ::dlopen(HOST_GTK_MODULE_FILE, RTLD_NOW | RTLD_GLOBAL);
+  if (!module) return load_failure(::dlerror());
+  ::dlerror();
+  auto factory = reinterpret_cast<ModuleFactory>(::dlsym(module, kModuleFactorySymbol));
+  if (!factory) return load_failure(::dlerror());
+  std::unique_ptr<Backend> backend(factory());
+  if (!backend) return load_failure("the module made no backend");
+  return backend;
+}
+
+class ModuleBackend final : public Backend {
+ public:
+  Result<void> initialize(AppCore& core) override {
+    auto backend = real();
+    if (!backend) return backend.error();
+    return (*backend)->initialize(core);
+  }
+
+  int run(std::function<void()> on_ready) override {
+    auto backend = real();
+    if (!backend) {
+      std::fprintf(stderr, "%s\n", backend.error().message.c_str());
+      return 1;
+    }
+    return (*backend)->run(std::move(on_ready));
+  }
+
+  void post(std::function<void()> task) override {
+    if (auto backend = real()) (*backend)->post(std::move(task));
+  }
+
+  void quit(int code) override {
+    if (auto backend = real()) (*backend)->quit(code);
+  }
+
+  void exit_process(int code) override {
+    if (Backend* backend = loaded()) backend->exit_process(code);
+    // As the backend does: only the output streams, as another thread may hold stdin's lock.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::_exit(code);
+  }
+
+  void restart() override {
+    if (auto backend = real()) (*backend)->restart();
+  }
+
+  Result<std::unique_ptr<NativeWindow>> create_window(const std::shared_ptr<WindowCore>& window) override {
+    auto backend = real();
+    if (!backend) return backend.error();
+    return (*backend)->create_window(window);
+  }
+
+  Result<void> check_menu_node(const MenuNode& node) override {
+    auto backend = real();
+    if (!backend) return backend.error();
+    return (*backend)->check_menu_node(node);
+  }
+
+  Result<void> set_menu(const Menu& bar) override {
+    auto backend = real();
+    if (!backend) return backend.error();
+    return (*backend)->set_menu(bar);
+  }
+
+  void menu_item_changed(const MenuNode& node) override {
+    if (auto backend = real()) (*backend)->menu_item_changed(node);
+  }
+
+  Result<std::unique_ptr<NativeTray>> create_tray(const std::shared_ptr<TrayCore>& tray) override {
+    auto backend = real();
+    if (!backend) return backend.error();
+    return (*backend)->create_tray(tray);
+  }
+
+  void show_dialog(const MessageDialog& dialog, std::function<void(bool)> on_answer) override {
+    auto backend = real();
+    if (!backend) {
+      if (on_answer) on_answer(false);
+      return;
+    }
+    (*backend)->show_dialog(dialog, std::move(on_answer));
+  }
+
+  Result<void> write_clipboard(const std::string& text) override {
+    auto backend = real();
+    if (!backend) return backend.error();
+    return (*backend)->write_clipboard(text);
+  }
+
+  Result<void> open_url(const std::string& url) override {
+    auto backend = real();
+    if (!backend) return backend.error();
+    return (*backend)->open_url(url);
+  }
+
+  Result<void> register_shortcut(const Shortcut& shortcut) override {
+    auto backend = real();
+    if (!backend) return backend.error();
+    return (*backend)->register_shortcut(shortcut);
+  }
+
+  Result<void> unregister_shortcut(const Shortcut& shortcut) override {
+    auto backend = real();
+    if (!backend) return backend.error();
+    return (*backend)->unregister_shortcut(shortcut);
+  }
+
+  // --- answered without the module until it is loaded ---
+
+  std::vector<std::string> process_arguments() override {
+    if (Backend* backend = loaded()) return backend->process_arguments();
+    return read_process_arguments();
+  }
+
+  std::string current_dir() override {
+    if (Backend* backend = loaded()) return backend->current_dir();
+    return Backend::current_dir();
+  }
+
+  Result<std::filesystem::path> base_dir(DataDir kind) override {
+    if (Backend* backend = loaded()) return backend->base_dir(kind);
+    return Backend::base_dir(kind);
+  }
+
+  Result<std::filesystem::path> runtime_dir() override {
+    if (Backend* backend = loaded()) return backend->runtime_dir();
+    return Backend::runtime_dir();
+  }
+
+  const Clock& clock() override {
+    if (Backend* backend = loaded()) return backend->clock();
+    return Backend::clock();
+  }
+
+ private:
+  Backend* loaded() const { return loaded_.load(std::memory_order_acquire); }
+
+  // The module's backend, loading the module on first use. Any thread may be first: the
+  // single-instance listener posts from its own thread as soon as it listens, which can be
+  // while the UI thread is still in initialize().
+  Result<Backend*> real() {
+    if (Backend* backend = loaded()) return backend;
+    std::lock_guard lock(load_mutex_);
+    if (Backend* backend = loaded()) return backend;
+    if (failure_) return *failure_;
+    auto made = load_module();
+    if (!made) {
+      failure_ = made.error();
+      return *failure_;
+    }
+    owned_ = std::move(made).value();
+    loaded_.store(owned_.get(), std::memory_order_release);
+    return owned_.get();
+  }
+
+  std::mutex load_mutex_;
+  std::optional<Error> failure_;  // a module that failed to load is not tried again
+  std::unique_ptr<Backend> owned_;
+  std::atomic<Backend*> loaded_{nullptr};
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> make_backend() {
+  return std::make_unique<ModuleBackend>();
+}
+
+}  // namespace host::gtk
