@@ -10,14 +10,12 @@
 #include <nlohmann/json.hpp>
 
 #include "host/app.hpp"
+#include "probe_io.hpp"
 #include "host/gtk_backend.hpp"
 
 namespace {
 
-void print(const nlohmann::json& line) {
-  std::printf("%s\n", line.dump().c_str());
-  std::fflush(stdout);
-}
+using probe_io::print;
 
 }  // namespace
 
@@ -45,10 +43,5 @@ int main() {
     print({{"event", "ready"}, {"current", links}});
     return {};
   });
-  auto app = builder.build(std::move(context), host::gtk::make_backend());
-  if (!app) {
-    print({{"event", "build-error"}, {"message", app.error().message}});
-    return 2;
-  }
-  return host::run(*app);
+  return probe_io::build_and_run(builder, std::move(context));
 }

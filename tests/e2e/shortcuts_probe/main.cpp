@@ -12,14 +12,12 @@
 #include <nlohmann/json.hpp>
 
 #include "host/app.hpp"
+#include "probe_io.hpp"
 #include "host/gtk_backend.hpp"
 
 namespace {
 
-void print(const nlohmann::json& line) {
-  std::printf("%s\n", line.dump().c_str());
-  std::fflush(stdout);
-}
+using probe_io::print;
 
 // The text form back into a shortcut: modifier words, then the key.
 host::Shortcut parse(const std::string& text) {
@@ -73,17 +71,9 @@ int main() {
                {"state", state == host::ShortcutState::pressed ? "pressed" : "released"}});
       }));
   builder.setup([](host::App& app) -> host::Result<void> {
-    std::thread([app] {
-      std::string line;
-      while (std::getline(std::cin, line)) app.post([app, line]() mutable { run_command(app, line); });
-    }).detach();
+    probe_io::serve_commands(app, run_command);
     print({{"event", "ready"}});
     return {};
   });
-  auto app = builder.build(std::move(context), host::gtk::make_backend());
-  if (!app) {
-    print({{"event", "build-error"}, {"message", app.error().message}});
-    return 2;
-  }
-  return host::run(*app);
+  return probe_io::build_and_run(builder, std::move(context));
 }

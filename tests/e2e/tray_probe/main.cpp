@@ -15,14 +15,12 @@
 #include <nlohmann/json.hpp>
 
 #include "host/app.hpp"
+#include "probe_io.hpp"
 #include "host/gtk_backend.hpp"
 
 namespace {
 
-void print(const nlohmann::json& line) {
-  std::printf("%s\n", line.dump().c_str());
-  std::fflush(stdout);
-}
+using probe_io::print;
 
 const char* name_of(host::TrayEventKind kind) {
   switch (kind) {
@@ -164,17 +162,9 @@ int main(int argc, char** argv) {
       print({{"event", "tray-error"}, {"message", ok.error().message}});
       return ok;
     }
-    std::thread([app] {
-      std::string line;
-      while (std::getline(std::cin, line)) app.post([app, line]() mutable { run_command(app, line); });
-    }).detach();
+    probe_io::serve_commands(app, run_command);
     print({{"event", "ready"}});
     return {};
   });
-  auto app = builder.build(std::move(context), host::gtk::make_backend());
-  if (!app) {
-    print({{"event", "build-error"}, {"message", app.error().message}});
-    return 2;
-  }
-  return host::run(*app);
+  return probe_io::build_and_run(builder, std::move(context));
 }
