@@ -7,8 +7,10 @@ namespace talvo {
 bool web_guard_allows(const host::Window& /*window*/, const host::url::Url& target) {
   const std::string& scheme = target.scheme();
   if (scheme != "http" && scheme != "https") return true;
-  const auto& host = target.host();
-  return host && *host == host::kLocalHost;
+  // Only the local origin itself may be shown. Here it is a custom scheme, so every http(s)
+  // address is outside, http(s)://talvo.localhost:<port> included: that is a loopback
+  // address any local listener can answer.
+  return target.origin() == host::kLocalOrigin;
 }
 
 namespace {
@@ -24,6 +26,8 @@ class WebGuard final : public host::Facility {
 
 }  // namespace
 
-std::unique_ptr<host::Facility> web_guard_facility() { return std::make_unique<WebGuard>(); }
+std::unique_ptr<host::Facility> web_guard_facility() {
+  return std::make_unique<WebGuard>();
+}
 
 }  // namespace talvo

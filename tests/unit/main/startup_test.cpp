@@ -5,6 +5,7 @@
 #include "config.hpp"
 #include "host/app.hpp"
 #include "host/headless.hpp"
+#include "host/url.hpp"
 #include "startup.hpp"
 
 namespace {
@@ -57,8 +58,15 @@ TEST(Config, CompiledValues) {
   EXPECT_EQ(c.facilities.at("deep-link")["desktop"]["schemes"], nlohmann::json::array({"talvo"}));
   const auto endpoints = c.facilities.at("updater")["endpoints"];
   ASSERT_EQ(endpoints.size(), 1u);
-  EXPECT_TRUE(endpoints[0].get<std::string>().starts_with("https://"));
-  EXPECT_TRUE(endpoints[0].get<std::string>().ends_with("/latest.json"));
+  // One https address serving the manifest at /latest.json directly under its host.
+  auto endpoint = host::url::parse(endpoints[0].get<std::string>());
+  ASSERT_TRUE(endpoint);
+  EXPECT_EQ(endpoint->scheme(), "https");
+  EXPECT_TRUE(endpoint->host() && !endpoint->host()->empty());
+  EXPECT_EQ(endpoint->pathname(), "/latest.json");
+  EXPECT_FALSE(endpoint->query());
+  EXPECT_FALSE(endpoint->fragment());
+  EXPECT_EQ(endpoint->href().find("{{"), std::string::npos);
   EXPECT_EQ(c.facilities.at("updater")["pubkey"].get<std::string>().size(), 152u);
   EXPECT_FALSE(c.security.csp);
   EXPECT_FALSE(context->global_page_scripts);  // absent, not empty

@@ -10,9 +10,11 @@ TEST(WebGuard, KeepsPagesOnTheLocalOrigin) {
     const char* address;
     bool allowed;
   } cases[] = {
-      {"http://talvo.localhost/", true},
-      {"https://talvo.localhost:8443/any/path?q=1#frag", true},
-      {"HTTP://TALVO.LOCALHOST/index.html", true},  // judged after the parser lowers it
+      // The local origin is app://talvo.localhost; over http(s) that host is a loopback
+      // address that any local listener can answer.
+      {"http://talvo.localhost/", false},
+      {"https://talvo.localhost:8443/any/path?q=1#frag", false},
+      {"HTTP://TALVO.LOCALHOST/index.html", false},
       {"http://sub.talvo.localhost/", false},
       {"http://talvo.localhost.evil.com/", false},
       {"https://example.com/", false},
@@ -20,6 +22,7 @@ TEST(WebGuard, KeepsPagesOnTheLocalOrigin) {
       {"http://127.0.0.1/", false},
       {"http://[::1]/", false},
       {"app://talvo.localhost/index.html", true},
+      {"APP://TALVO.LOCALHOST/index.html#x", true},  // judged after the parser lowers it
       {"about:blank", true},
       {"data:text/html,hi", true},
       {"blob:app://talvo.localhost/1234", true},
