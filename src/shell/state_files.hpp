@@ -1,6 +1,7 @@
 // Reading and writing the shell's small state files.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -8,7 +9,12 @@
 
 namespace talvo {
 
-// The whole file as UTF-8 text; nothing when it is missing, unreadable or not UTF-8.
+// Far above any real list (a few hundred bytes per instance), low enough that a file
+// pointing at something endless cannot exhaust the machine.
+inline constexpr uint64_t kMaxStateFileSize = 64ull << 20;
+
+// The whole file as UTF-8 text; nothing when it is missing, not a regular file, larger than
+// kMaxStateFileSize, unreadable or not UTF-8.
 std::optional<std::string> read_state_file(const std::filesystem::path& path);
 
 // Replaces the file's content atomically: a temporary file beside it, flushed to disk,

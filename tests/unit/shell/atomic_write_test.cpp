@@ -1,5 +1,6 @@
 // A state file is always either its old or its new content, whenever the writer dies.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,6 +52,28 @@ TEST(StateFiles, ReadRefusesInvalidUtf8AndMissingFiles) {
   // Creates missing directories; fails quietly where it cannot write.
   EXPECT_TRUE(write_state_file(dir / "a" / "b" / "next", "3"));
   EXPECT_FALSE(write_state_file("/proc/version/next", "3"));
+  std::filesystem::remove_all(dir);
+}
+
+// Whatever sits at a state file's path, reading it gives the content or nothing, at once.
+TEST(StateFiles, ReadTakesOnlyBoundedRegularFiles) {
+  char pattern[] = "/tmp/state-XXXXXX";
+  ASSERT_TRUE(mkdtemp(pattern));
+  const std::filesystem::path dir = pattern;
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir / "directory");
+  std::filesystem::create_symlink("/dev/zero", dir / "zero");
+  // Sparse, so the test costs no disk: one byte over the bound, and exactly at it.
+  std::filesystem::resize_file((write_state_file(dir / "huge", ""), dir / "huge"), kMaxStateFileSize + 1);
+  std::filesystem::resize_file((write_state_file(dir / "largest", ""), dir / "largest"), kMaxStateFileSize);
+  ASSERT_TRUE(write_state_file(dir / "target", "0\texample.com\n"));
+  std::filesystem::create_symlink(dir / "target", dir / "link");
+  for (const char* absent : {"fifo", "directory", "zero", "huge"})
+    EXPECT_FALSE(read_state_file(dir / absent)) << absent;
+  auto largest = read_state_file(dir / "largest");
+  ASSERT_TRUE(largest);
+  EXPECT_EQ(largest->size(), kMaxStateFileSize);
+  EXPECT_EQ(read_state_file(dir / "link"), "0\texample.com\n");
   std::filesystem::remove_all(dir);
 }
 
