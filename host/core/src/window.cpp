@@ -1,11 +1,14 @@
 #include "host/window.hpp"
 
 #include "host/detail/app_core.hpp"
+#include "host/native_title.hpp"
 
 namespace host {
 namespace {
 
-std::shared_ptr<AppCore> app_of(const std::shared_ptr<WindowCore>& w) { return w ? w->app.lock() : nullptr; }
+std::shared_ptr<AppCore> app_of(const std::shared_ptr<WindowCore>& w) {
+  return w ? w->app.lock() : nullptr;
+}
 
 // An operation that answers nothing: done at once on the UI thread, posted from others.
 template <class F>
@@ -35,16 +38,30 @@ Result<R> query(const std::shared_ptr<WindowCore>& w, F f) {
 
 }  // namespace
 
-const std::string& Window::label() const { return core_->label; }
-const WindowSpec& Window::spec() const { return core_->spec; }
+const std::string& Window::label() const {
+  return core_->label;
+}
+const WindowSpec& Window::spec() const {
+  return core_->spec;
+}
 
-Result<void> Window::show() { return act(core_, [](NativeWindow& n) { return n.show(); }); }
-Result<void> Window::hide() { return act(core_, [](NativeWindow& n) { return n.hide(); }); }
-Result<void> Window::set_focus() { return act(core_, [](NativeWindow& n) { return n.set_focus(); }); }
-Result<void> Window::destroy() { return act(core_, [](NativeWindow& n) { return n.destroy(); }); }
-Result<void> Window::open_devtools() { return act(core_, [](NativeWindow& n) { return n.open_devtools(); }); }
+Result<void> Window::show() {
+  return act(core_, [](NativeWindow& n) { return n.show(); });
+}
+Result<void> Window::hide() {
+  return act(core_, [](NativeWindow& n) { return n.hide(); });
+}
+Result<void> Window::set_focus() {
+  return act(core_, [](NativeWindow& n) { return n.set_focus(); });
+}
+Result<void> Window::destroy() {
+  return act(core_, [](NativeWindow& n) { return n.destroy(); });
+}
+Result<void> Window::open_devtools() {
+  return act(core_, [](NativeWindow& n) { return n.open_devtools(); });
+}
 Result<void> Window::set_title(const std::string& title) {
-  return act(core_, [title](NativeWindow& n) { return n.set_title(title); });
+  return act(core_, [title = native_title(title)](NativeWindow& n) { return n.set_title(title); });
 }
 Result<void> Window::eval(const std::string& script) {
   return act(core_, [script](NativeWindow& n) { return n.eval(script); });
@@ -95,10 +112,12 @@ Result<Window> WindowBuilder::build() {
     auto core = std::make_shared<WindowCore>();
     core->label = spec_.label;
     core->spec = spec_;
+    core->spec.title = native_title(spec_.title);
     core->app = app;
     {
       std::lock_guard lock(app->windows_mutex);
-      if (app->windows.count(spec_.label)) return error("a window with the label \"" + spec_.label + "\" already exists");
+      if (app->windows.count(spec_.label))
+        return error("a window with the label \"" + spec_.label + "\" already exists");
       app->windows.emplace(spec_.label, core);
     }
     auto native = app->backend->create_window(core);
