@@ -63,7 +63,7 @@ TEST(Permissions, OpenerScopes) {
   struct Case {
     const char* url;
     bool opens;
-  } cases[] = {{"https://example.com/a?b#c", true}, {"http://example.com", true}, {"mailto:a@b.c", true},
+  } cases[] = {{"https://example.com/a?b#c", true}, {"http://example.com/", true}, {"mailto:a@b.c", true},
                {"tel:+33123456", true},             {"geo:0,0?q=Paris", true},   {"maps:q=x", true},
                {"sms:+331", true},                  {"file:///etc/passwd", false}, {"ftp://example.com/", false},
                {"javascript:alert(1)", false},      {"talvo://new", false},      {"not a url", false}};

@@ -22,15 +22,41 @@ function page(script) {
       },
     },
   };
-  const context = vm.createContext({ window, URL, Promise, String });
+  const document = { baseURI: window.location.href };
+  const context = vm.createContext({ window, document, URL, Promise, String });
   vm.runInContext(script, context);
-  return { window, listeners, calls };
+  return { window, document, listeners, calls };
+}
+
+const HTML = 'http://www.w3.org/1999/xhtml';
+const SVG = 'http://www.w3.org/2000/svg';
+const XLINK = 'http://www.w3.org/1999/xlink';
+
+// An element as the DOM gives it: HTML links carry their resolved href and target as
+// strings; an SVG a carries animated strings and its attributes (href or xlink:href) as
+// written.
+function element({ tag, ns = HTML, href, target = '', xlink = false }) {
+  const attributes = new Map();
+  if (href !== undefined) attributes.set(xlink ? `${XLINK} href` : ' href', href);
+  const svg = ns === SVG;
+  return {
+    namespaceURI: ns,
+    localName: svg ? tag : tag.toLowerCase(),
+    tagName: svg ? tag : tag.toUpperCase(),
+    href: svg ? { baseVal: href ?? '', animVal: href ?? '' } : href ?? '',
+    target: svg ? { baseVal: target, animVal: target } : target,
+    hasAttribute: (name) => attributes.has(` ${name}`),
+    getAttribute: (name) => attributes.get(` ${name}`) ?? null,
+    hasAttributeNS: (space, name) => attributes.has(`${space} ${name}`),
+    getAttributeNS: (space, name) => attributes.get(`${space} ${name}`) ?? null,
+  };
 }
 
 function click(p, { href, target = '', button = 0, ctrl = false, shift = false, alt = false, meta = false,
-  prevented = false, tag = 'A', nested = false }) {
-  const link = { tagName: tag, href, target };
-  const path = nested ? [{ tagName: 'SPAN' }, link, { tagName: 'BODY' }] : [link, { tagName: 'BODY' }];
+  prevented = false, tag = 'A', ns = HTML, xlink = false, nested = false }) {
+  const link = element({ tag, ns, href, target, xlink });
+  const body = element({ tag: 'BODY' });
+  const path = nested ? [element({ tag: ns === SVG ? 'tspan' : 'SPAN', ns }), link, body] : [link, body];
   const event = {
     button, ctrlKey: ctrl, shiftKey: shift, altKey: alt, metaKey: meta, defaultPrevented: prevented,
     composedPath: () => path,
@@ -41,7 +67,7 @@ function click(p, { href, target = '', button = 0, ctrl = false, shift = false, 
 }
 
 const cases = [
-  // [description, click, handed to the opener]
+  // [description, click, handed to the opener, the address it is given (default: href's)]
   ['plain click on an outside https link stays with the page', { href: 'https://example.com/' }, false],
   ['target _blank https goes to the opener', { href: 'https://example.com/', target: '_blank' }, true],
   ['control held goes to the opener', { href: 'https://example.com/', ctrl: true }, true],
@@ -57,17 +83,34 @@ const cases = [
   ['already handled by the page', { href: 'https://example.com/', target: '_blank', prevented: true }, false],
   ['a link without an address', { href: '', target: '_blank' }, false],
   ['not a link element', { href: 'https://example.com/', target: '_blank', tag: 'DIV' }, false],
+  ['an area with _blank', { href: 'https://example.com/map', target: '_blank', tag: 'AREA' }, true],
+  ['an area without _blank stays with the page', { href: 'https://example.com/map', tag: 'AREA' }, false],
+  ['an SVG link with _blank', { href: 'https://example.com/svg', target: '_blank', tag: 'a', ns: SVG }, true],
+  ['an SVG link by xlink:href with _blank',
+    { href: 'https://example.com/x', target: '_blank', tag: 'a', ns: SVG, xlink: true }, true],
+  ['an SVG link inside its text', { href: 'mailto:a@b.c', target: '_blank', tag: 'a', ns: SVG, nested: true }, true],
+  ['an SVG link with control held', { href: 'https://example.com/svg', tag: 'a', ns: SVG, ctrl: true }, true],
+  ['a plain click on an SVG link stays with the page', { href: 'https://example.com/svg', tag: 'a', ns: SVG }, false],
+  ['a relative SVG link resolves against the document',
+    { href: 'guide/page.html', target: '_blank', tag: 'a', ns: SVG, base: 'https://docs.example/a/' }, true,
+    'https://docs.example/a/guide/page.html'],
+  ['a relative SVG link on the local origin is left to the page',
+    { href: 'index.html', target: '_blank', tag: 'a', ns: SVG }, false],
+  ['an SVG link without an address', { target: '_blank', tag: 'a', ns: SVG }, false],
+  ['an SVG element that is not a link', { href: 'https://example.com/', target: '_blank', tag: 'circle', ns: SVG },
+    false],
 ];
 
-for (const [name, options, opens] of cases) {
+for (const [name, options, opens, opened = opens && new URL(options.href).href] of cases) {
   test(`opener: ${name}`, () => {
     const p = page(openerJs);
+    if (options.base) p.document.baseURI = options.base;
     const event = click(p, options);
     assert.equal(p.calls.length, opens ? 1 : 0);
     assert.equal(Boolean(event.cancelled), opens);
     if (opens) {
       assert.equal(p.calls[0].command, 'host:opener.open_url');
-      assert.equal(p.calls[0].args.url, new URL(options.href).href);
+      assert.equal(p.calls[0].args.url, opened);
     }
   });
 }

@@ -1,6 +1,6 @@
+#include "builtin.hpp"
 #include "host/detail/app_core.hpp"
 #include "host/url.hpp"
-#include "builtin.hpp"
 
 namespace host {
 namespace {
@@ -12,16 +12,14 @@ bool any_matches(const std::vector<std::string>& patterns, const url::Url& addre
 }
 
 // An address may be opened from a page when a scope allows it and none denies it.
-bool scopes_allow(const CallScopes& scopes, const std::string& address) {
-  auto parsed = url::parse(address);
-  if (!parsed) return false;
+bool scopes_allow(const CallScopes& scopes, const url::Url& address) {
   std::vector<const Scope*> all;
   for (const auto& s : scopes.command) all.push_back(&s);
   if (scopes.global) all.push_back(&*scopes.global);
   bool allowed = false;
   for (const Scope* s : all) {
-    if (any_matches(s->deny, *parsed)) return false;
-    allowed = allowed || any_matches(s->allow, *parsed);
+    if (any_matches(s->deny, address)) return false;
+    allowed = allowed || any_matches(s->allow, address);
   }
   return allowed;
 }
@@ -30,28 +28,34 @@ bool scopes_allow(const CallScopes& scopes, const std::string& address) {
 
 std::vector<FacilityCommand> OpenerFacility::commands() {
   auto out = names_only({"host:opener.open_path", "host:opener.reveal_item_in_dir"});
-  out.push_back(FacilityCommand{"host:opener.open_url", [](Invoke& call, const CallScopes& scopes) {
-                                  const auto& args = call.args();
-                                  if (!args.is_object() || !args.contains("url") || !args["url"].is_string()) {
-                                    call.reject("invalid args for command host:opener.open_url: url must be a string");
-                                    return;
-                                  }
-                                  const std::string address = args["url"].get<std::string>();
-                                  if (!scopes_allow(scopes, address)) {
-                                    call.reject("not allowed to open url " + address);
-                                    return;
-                                  }
-                                  auto opened = call.app().opener().open_url(address);
-                                  if (opened) {
-                                    call.resolve(nullptr);
-                                  } else {
-                                    call.reject(opened.error().message);
-                                  }
-                                }});
+  out.push_back(
+      FacilityCommand{"host:opener.open_url", [](Invoke& call, const CallScopes& scopes) {
+                        const auto& args = call.args();
+                        if (!args.is_object() || !args.contains("url") || !args["url"].is_string()) {
+                          call.reject("invalid args for command host:opener.open_url: url must be a string");
+                          return;
+                        }
+                        const std::string address = args["url"].get<std::string>();
+                        const auto parsed = url::parse(address);
+                        if (!parsed || !scopes_allow(scopes, *parsed)) {
+                          call.reject("not allowed to open url " + address);
+                          return;
+                        }
+                        // The system's handler gets the address the scopes judged, as
+                        // its serialisation: never a text it might read otherwise.
+                        auto opened = call.app().opener().open_url(parsed->href());
+                        if (opened) {
+                          call.resolve(nullptr);
+                        } else {
+                          call.reject(opened.error().message);
+                        }
+                      }});
   return out;
 }
 
-std::unique_ptr<Facility> opener_facility() { return std::make_unique<OpenerFacility>(); }
+std::unique_ptr<Facility> opener_facility() {
+  return std::make_unique<OpenerFacility>();
+}
 
 Result<void> Opener::open_url(const std::string& address) {
   if (!app_->find_facility(facility_names::opener)) return error("the opener facility is not registered");
@@ -63,10 +67,13 @@ std::vector<FacilityCommand> ClipboardFacility::commands() {
                      "host:clipboard.write_image", "host:clipboard.read_image", "host:clipboard.clear"});
 }
 
-std::unique_ptr<Facility> clipboard_facility() { return std::make_unique<ClipboardFacility>(); }
+std::unique_ptr<Facility> clipboard_facility() {
+  return std::make_unique<ClipboardFacility>();
+}
 
 Result<void> Clipboard::write_text(const std::string& text) {
-  if (!app_->find_facility(facility_names::clipboard)) return error("the clipboard facility is not registered");
+  if (!app_->find_facility(facility_names::clipboard))
+    return error("the clipboard facility is not registered");
   return app_->on_ui([&] { return app_->backend->write_clipboard(text); });
 }
 
