@@ -18,6 +18,7 @@ host::headless::HeadlessBackend& shell() {
     auto context = talvo::build_app_context(host::EmbeddedAssetSetData{});
     static std::optional<host::App> app;
     app.emplace(talvo::make_builder().build(std::move(context.value()), std::move(owned)).value());
+    host::run(*app);  // set-up runs and the event queue opens; the headless loop returns at once
     for (const char* label : {"main", "cloud-7", "call", "stray"})
       (void)app->window_builder(label, "index.html").build();
     raw->pump();

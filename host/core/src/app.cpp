@@ -36,7 +36,9 @@ WindowBuilder App::window_builder(std::string label, std::string page) const {
   return WindowBuilder(*this, std::move(label), std::move(page));
 }
 
-MenuFactory App::menus() const { return MenuFactory(core_); }
+MenuFactory App::menus() const {
+  return MenuFactory(core_);
+}
 
 Result<std::optional<Menu>> App::set_menu(Menu bar) {
   return core_->on_ui([&]() -> Result<std::optional<Menu>> {
@@ -66,27 +68,60 @@ Result<TrayIcon> App::create_tray(TraySpec spec) {
   });
 }
 
-const TraySpec& TrayIcon::spec() const { return core_->spec; }
+const TraySpec& TrayIcon::spec() const {
+  return core_->spec;
+}
 
-Opener App::opener() const { return Opener(core_); }
-Clipboard App::clipboard() const { return Clipboard(core_); }
-DeepLinks App::deep_link() const { return DeepLinks(core_); }
-Dialogs App::dialogs() const { return Dialogs(core_); }
-GlobalShortcuts App::global_shortcuts() const { return GlobalShortcuts(core_); }
+Opener App::opener() const {
+  return Opener(core_);
+}
+Clipboard App::clipboard() const {
+  return Clipboard(core_);
+}
+DeepLinks App::deep_link() const {
+  return DeepLinks(core_);
+}
+Dialogs App::dialogs() const {
+  return Dialogs(core_);
+}
+GlobalShortcuts App::global_shortcuts() const {
+  return GlobalShortcuts(core_);
+}
 
-void App::post(std::function<void()> task) const { core_->backend->post(std::move(task)); }
-void App::spawn(std::function<void()> task) const { core_->tasks.spawn(std::move(task)); }
-bool App::is_ui_thread() const { return core_->on_ui_thread(); }
+void App::post(std::function<void()> task) const {
+  core_->backend->post(std::move(task));
+}
+void App::spawn(std::function<void()> task) const {
+  core_->tasks.spawn(std::move(task));
+}
+bool App::is_ui_thread() const {
+  return core_->on_ui_thread();
+}
 void App::exit(int code) const {
+  // The program is ending: nothing from outside reaches its hooks any more.
+  if (core_->on_ui_thread())
+    core_->events.mute();
+  else
+    core_->backend->post([core = core_] { core->events.mute(); });
   core_->release_blocking();
   core_->backend->quit(code);
 }
-void App::restart() const { core_->backend->restart(); }
+void App::restart() const {
+  core_->backend->restart();
+}
 
-const Context& App::context() const { return core_->context; }
-const AppConfig& App::config() const { return core_->context.config; }
-const PackageInfo& App::package_info() const { return core_->context.package; }
-const Clock& App::clock() const { return core_->backend->clock(); }
+const Context& App::context() const {
+  return core_->context;
+}
+const AppConfig& App::config() const {
+  return core_->context.config;
+}
+const PackageInfo& App::package_info() const {
+  return core_->context.package;
+}
+const Clock& App::clock() const {
+  return core_->backend->clock();
+}
 
 namespace {
 Result<std::filesystem::path> data_dir(const AppCore& core, DataDir kind) {
@@ -97,8 +132,12 @@ Result<std::filesystem::path> data_dir(const AppCore& core, DataDir kind) {
 }
 }  // namespace
 
-Result<std::filesystem::path> App::roaming_data_dir() const { return data_dir(*core_, DataDir::roaming); }
-Result<std::filesystem::path> App::local_data_dir() const { return data_dir(*core_, DataDir::local); }
+Result<std::filesystem::path> App::roaming_data_dir() const {
+  return data_dir(*core_, DataDir::roaming);
+}
+Result<std::filesystem::path> App::local_data_dir() const {
+  return data_dir(*core_, DataDir::local);
+}
 
 struct Builder::Parts {
   std::vector<std::unique_ptr<Facility>> facilities;
@@ -146,7 +185,9 @@ Builder& Builder::on_window_event(WindowEventListener listener) {
   return *this;
 }
 
-const std::vector<std::string>& Builder::registrations() const { return parts_->registrations; }
+const std::vector<std::string>& Builder::registrations() const {
+  return parts_->registrations;
+}
 
 Result<App> Builder::build(Context context, std::unique_ptr<Backend> backend) {
   if (!backend) return error("no platform backend");
@@ -162,7 +203,8 @@ Result<App> Builder::build(Context context, std::unique_ptr<Backend> backend) {
   core->window_listeners = std::move(parts_->window_listeners);
   App app(core);
   for (auto& facility : core->facilities) {
-    for (auto& command : facility->commands()) core->facility_commands.emplace(command.name, std::move(command));
+    for (auto& command : facility->commands())
+      core->facility_commands.emplace(command.name, std::move(command));
   }
   // Facility set-up runs before the toolkit starts: a second copy ends in the first one.
   for (auto& facility : core->facilities) {
@@ -176,13 +218,17 @@ int run(App& app) {
   auto core = app.core();
   const int code = core->backend->run([core] {
     if (core->setup_done.exchange(true)) return;
-    if (!core->setup_routine) return;
-    App handle(core);
-    if (auto ok = core->setup_routine(handle); !ok) {
-      std::fprintf(stderr, "Failed to setup app: %s\n", ok.error().message.c_str());
-      std::fflush(stderr);
-      core->backend->exit_process(101);
+    if (core->setup_routine) {
+      App handle(core);
+      if (auto ok = core->setup_routine(handle); !ok) {
+        std::fprintf(stderr, "Failed to setup app: %s\n", ok.error().message.c_str());
+        std::fflush(stderr);
+        core->backend->exit_process(101);
+        return;
+      }
     }
+    // What arrived while the toolkit loaded or set-up ran reaches the hooks only now.
+    core->events.open();
   });
   core->release_blocking();
   return code;

@@ -1,9 +1,9 @@
 #include "host/detail/app_core.hpp"
 
+#include "framework_commands.hpp"
 #include "host/facility.hpp"
 #include "host/local_origin.hpp"
 #include "host/url.hpp"
-#include "framework_commands.hpp"
 
 namespace host {
 
@@ -30,7 +30,12 @@ void AppCore::menu_item_activated(const std::shared_ptr<MenuNode>& node) {
     node->checked.store(!node->checked.load());
     backend->menu_item_changed(*node);
   }
-  if (node->kind == MenuKind::predefined) return;  // carried out by the backend itself
+  if (node->kind == MenuKind::predefined) {
+    // Quit is the same everywhere; the editing items act on a web view, so the backend
+    // carries them out.
+    if (node->predefined == Predefined::quit) handle().exit(0);
+    return;
+  }
   App app = handle();
   for (auto& listener : menu_listeners) listener(app, node->id);
 }
@@ -51,8 +56,9 @@ bool AppCore::allows_navigation(const std::shared_ptr<WindowCore>& window, std::
   return true;
 }
 
-void AppCore::handle_page_call(const std::shared_ptr<WindowCore>& window, std::string_view origin, bool top_frame,
-                               std::string command, nlohmann::json args, Responder responder) {
+void AppCore::handle_page_call(const std::shared_ptr<WindowCore>& window, std::string_view origin,
+                               bool top_frame, std::string command, nlohmann::json args,
+                               Responder responder) {
   Invoke call(shared_from_this(), Window(window), command, std::move(args), std::move(responder));
   // The bridge serves only the top frame of the local origin's pages.
   const bool local = origin == kLocalOrigin;
@@ -99,9 +105,12 @@ void AppCore::window_destroyed(const std::shared_ptr<WindowCore>& window) {
     auto it = windows.find(window->label);
     if (it != windows.end() && it->second == window) windows.erase(it);
   }
-  WindowEvent event;
-  event.kind = WindowEventKind::destroyed;
-  emit_window_event(window, event);
+  // The registry knows at once; listeners hear it in turn with the other events.
+  events.deliver([this, window] {
+    WindowEvent event;
+    event.kind = WindowEventKind::destroyed;
+    emit_window_event(window, event);
+  });
 }
 
 bool AppCore::close_requested(const std::shared_ptr<WindowCore>& window) {

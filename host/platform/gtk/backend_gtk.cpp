@@ -136,7 +136,7 @@ void GtkBackend::restart() {
 void GtkBackend::tear_down() {
   if (torn_down_) return;
   torn_down_ = true;
-  events_.mute();
+  if (core_) core_->events.mute();
   // Every top-level window goes: ours, dialogs (which answer "no" as they go) and
   // inspectors. Pop-ups (menus, tooltips) belong to their widgets and go with them.
   GList* toplevels = gtk_window_list_toplevels();
@@ -231,17 +231,13 @@ void GtkBackend::menu_item_changed(const MenuNode& node) {
 
 void GtkBackend::menu_item_chosen(WindowState& owner, const std::shared_ptr<MenuNode>& node) {
   std::weak_ptr<WindowState> weak = owner.weak_from_this();
-  events_.deliver([this, weak, node] {
+  events().deliver([this, weak, node] {
     auto app = core();
     if (!app) return;
     app->menu_item_activated(node);
     if (node->kind != MenuKind::predefined || !node->enabled) return;
-    if (node->predefined == Predefined::quit) {
-      app->handle().exit(0);
-      return;
-    }
     const char* command = editing_command(node->predefined);
-    if (!command) return;  // fullscreen: nothing to do here
+    if (!command) return;  // quit was the core's; fullscreen has no action
     auto state = weak.lock();
     if (state && state->alive()) webkit_web_view_execute_editing_command(state->view, command);
   });

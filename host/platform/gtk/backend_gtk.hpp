@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "event_queue.hpp"
 #include "host/backend.hpp"
 #include "host/detail/app_core.hpp"
+#include "host/detail/event_queue.hpp"
 #include "web_contexts.hpp"
 
 namespace host::gtk {
@@ -49,7 +49,8 @@ class GtkBackend final : public Backend {
 
   // --- for the windows ---
   std::shared_ptr<AppCore> core() const;
-  EventQueue& events() { return events_; }
+  // The core's queue: every event from the toolkit reaches the core through it.
+  EventQueue& events() { return core_->events; }
   bool on_ui_thread() const;
   // The window left the screen: it is no longer one of ours.
   void forget_window(WindowState* state);
@@ -71,7 +72,6 @@ class GtkBackend final : public Backend {
   std::atomic<bool> quit_requested_{false};
   std::atomic<int> exit_code_{0};
   bool torn_down_ = false;
-  EventQueue events_;
   std::unique_ptr<WebContexts> contexts_;
   std::vector<std::shared_ptr<WindowState>> windows_;
   std::optional<Menu> menu_;

@@ -59,8 +59,6 @@ Result<std::unique_ptr<NativeTray>> DesktopServices::create_tray(GtkBackend& bac
           auto app = b->core();
           if (!app) return;
           app->menu_item_activated(node);
-          if (node->kind == MenuKind::predefined && node->enabled && node->predefined == Predefined::quit)
-            app->handle().exit(0);
         });
       },
       [b, weak](const TrayEvent& event) {

@@ -83,4 +83,60 @@ TEST(Dialogs, BlockingAnswerAndReleaseAtExit) {
   EXPECT_FALSE(b.app.dialogs().show_blocking({"x", "y"}));  // not from the UI thread
 }
 
+// Events from outside wait for set-up, then come one at a time: an event raised while a
+// listener runs is heard after that listener returns, as on the real backend.
+TEST(Events, WaitForSetupThenComeOneAtATime) {
+  std::vector<std::string> heard;
+  host::headless::HeadlessBackend* backend = nullptr;
+  host::Builder builder;
+  builder
+      .on_window_event([&](host::Window& w, const host::WindowEvent& e) {
+        if (e.kind != host::WindowEventKind::resized && e.kind != host::WindowEventKind::moved) return;
+        const char* kind = e.kind == host::WindowEventKind::resized ? "resized" : "moved";
+        heard.push_back(std::string("begin ") + kind);
+        if (e.kind == host::WindowEventKind::resized) backend->move(w.label(), {5, 6});
+        heard.push_back(std::string("end ") + kind);
+      })
+      .setup([&](host::App& app) -> host::Result<void> {
+        heard.push_back("setup");
+        if (auto made = app.window_builder("w", "index.html").build(); !made) return made.error();
+        backend->resize("w", {300, 200});  // the toolkit reports a size while set-up runs
+        heard.push_back("setup done");
+        return {};
+      });
+  auto b = build(std::move(builder));
+  backend = b.backend;
+  host::run(b.app);
+  EXPECT_EQ(heard, (std::vector<std::string>{"setup", "setup done", "begin resized", "end resized",
+                                             "begin moved", "end moved"}));
+}
+
+// The predefined quit item ends the program on every backend, and nothing from outside
+// reaches a hook after it.
+TEST(Events, PredefinedQuitEndsTheProgram) {
+  std::vector<std::string> chosen;
+  host::Builder builder;
+  builder.on_menu_event([&](host::App&, const std::string& id) { chosen.push_back(id); })
+      .setup([](host::App& app) -> host::Result<void> {
+        auto f = app.menus();
+        auto quit = f.predefined(host::Predefined::quit, "Quitter Talvo");
+        auto other = f.item("autre", "Autre", true);
+        if (!quit || !other) return host::error("menu items");
+        auto file = f.submenu("Fichier", true, {*other, *quit});
+        if (!file) return file.error();
+        auto bar = f.menu({*file});
+        if (!bar) return bar.error();
+        if (auto set = app.set_menu(*bar); !set) return set.error();
+        return {};
+      });
+  auto b = build(std::move(builder));
+  host::run(b.app);
+  ASSERT_TRUE(b.backend->click_menu("autre"));
+  EXPECT_FALSE(b.backend->exit_code());
+  ASSERT_TRUE(b.backend->click_menu_text("Quitter Talvo"));
+  EXPECT_EQ(b.backend->exit_code(), 0);
+  b.backend->click_menu("autre");
+  EXPECT_EQ(chosen, std::vector<std::string>{"autre"});
+}
+
 }  // namespace

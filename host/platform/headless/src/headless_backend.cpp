@@ -183,9 +183,12 @@ void HeadlessBackend::exit_process(int code) {
   if (!exit_code_) exit_code_ = code;
 }
 
-void HeadlessBackend::restart() { ++restarts_; }
+void HeadlessBackend::restart() {
+  ++restarts_;
+}
 
-Result<std::unique_ptr<NativeWindow>> HeadlessBackend::create_window(const std::shared_ptr<WindowCore>& window) {
+Result<std::unique_ptr<NativeWindow>> HeadlessBackend::create_window(
+    const std::shared_ptr<WindowCore>& window) {
   if (take_failure("window")) return error("cannot create the window " + window->label);
   auto record = std::make_unique<WindowRecord>();
   auto& r = *record;
@@ -197,8 +200,9 @@ Result<std::unique_ptr<NativeWindow>> HeadlessBackend::create_window(const std::
              static_cast<uint32_t>(window->spec.inner_size.height * r.scale_factor + 0.5)};
   if (window->spec.centered && !monitors_.empty()) {
     const auto& m = monitors_.front();
-    r.position = {m.position.x + (static_cast<int32_t>(m.size.width) - static_cast<int32_t>(r.inner.width)) / 2,
-                  m.position.y + (static_cast<int32_t>(m.size.height) - static_cast<int32_t>(r.inner.height)) / 2};
+    r.position = {
+        m.position.x + (static_cast<int32_t>(m.size.width) - static_cast<int32_t>(r.inner.width)) / 2,
+        m.position.y + (static_cast<int32_t>(m.size.height) - static_cast<int32_t>(r.inner.height)) / 2};
   } else {
     r.position = {100, 100};
   }
@@ -259,7 +263,8 @@ Result<void> HeadlessBackend::open_url(const std::string& url) {
 }
 
 Result<void> HeadlessBackend::register_shortcut(const Shortcut& shortcut) {
-  if (take_failure("shortcut")) return error("shortcut " + shortcut.to_string() + " is held by another program");
+  if (take_failure("shortcut"))
+    return error("shortcut " + shortcut.to_string() + " is held by another program");
   grabbed_.push_back(shortcut);
   return {};
 }
@@ -271,8 +276,12 @@ Result<void> HeadlessBackend::unregister_shortcut(const Shortcut& shortcut) {
   return {};
 }
 
-std::vector<std::string> HeadlessBackend::process_arguments() { return args_; }
-std::string HeadlessBackend::current_dir() { return cwd_; }
+std::vector<std::string> HeadlessBackend::process_arguments() {
+  return args_;
+}
+std::string HeadlessBackend::current_dir() {
+  return cwd_;
+}
 
 Result<std::filesystem::path> HeadlessBackend::base_dir(DataDir kind) {
   const auto& dir = base_dirs_[kind];
@@ -280,16 +289,24 @@ Result<std::filesystem::path> HeadlessBackend::base_dir(DataDir kind) {
   return *dir;
 }
 
-Result<std::filesystem::path> HeadlessBackend::runtime_dir() { return runtime_dir_; }
+Result<std::filesystem::path> HeadlessBackend::runtime_dir() {
+  return runtime_dir_;
+}
 
 void HeadlessBackend::set_process(std::vector<std::string> args, std::string cwd) {
   args_ = std::move(args);
   cwd_ = std::move(cwd);
 }
 
-void HeadlessBackend::set_base_dir(DataDir kind, std::optional<std::filesystem::path> dir) { base_dirs_[kind] = std::move(dir); }
-void HeadlessBackend::set_runtime_dir(std::filesystem::path dir) { runtime_dir_ = std::move(dir); }
-void HeadlessBackend::fail_next(const std::string& what) { failures_.insert(what); }
+void HeadlessBackend::set_base_dir(DataDir kind, std::optional<std::filesystem::path> dir) {
+  base_dirs_[kind] = std::move(dir);
+}
+void HeadlessBackend::set_runtime_dir(std::filesystem::path dir) {
+  runtime_dir_ = std::move(dir);
+}
+void HeadlessBackend::fail_next(const std::string& what) {
+  failures_.insert(what);
+}
 void HeadlessBackend::add_monitor(Monitor monitor) {
   if (monitors_.size() == 1 && monitors_.front().name == "primary") monitors_.clear();
   monitors_.push_back(std::move(monitor));
@@ -304,7 +321,8 @@ bool HeadlessBackend::take_failure(const std::string& what) {
 
 std::optional<Monitor> HeadlessBackend::monitor_at(PhysicalPosition p) const {
   for (const auto& m : monitors_) {
-    if (p.x >= m.position.x && p.y >= m.position.y && p.x < m.position.x + static_cast<int32_t>(m.size.width) &&
+    if (p.x >= m.position.x && p.y >= m.position.y &&
+        p.x < m.position.x + static_cast<int32_t>(m.size.width) &&
         p.y < m.position.y + static_cast<int32_t>(m.size.height))
       return m;
   }
@@ -345,6 +363,11 @@ std::shared_ptr<WindowCore> HeadlessBackend::core_window(const std::string& labe
 
 // ---------------------------------------------------------------- controls
 
+// Window events reach the core as the real backend's do: through its event queue.
+void HeadlessBackend::emit(const std::shared_ptr<WindowCore>& window, const WindowEvent& event) {
+  core_->events.deliver([app = core_, window, event] { app->emit_window_event(window, event); });
+}
+
 void HeadlessBackend::set_focus_to(WindowRecord* target) {
   for (auto& w : windows_) {
     if (w.get() != target && w->focused && !w->destroyed) focus(w->label, false);
@@ -352,12 +375,14 @@ void HeadlessBackend::set_focus_to(WindowRecord* target) {
   if (target) focus(target->label, true);
 }
 
-void HeadlessBackend::page_load(const std::string& label, PageLoadEvent::Kind kind, std::optional<std::string> url) {
+void HeadlessBackend::page_load(const std::string& label, PageLoadEvent::Kind kind,
+                                std::optional<std::string> url) {
   auto core = core_window(label);
   auto* r = window(label);
   if (!core || !r) return;
   if (url) r->url = *url;
-  core_->emit_page_load(core, PageLoadEvent{r->url, kind});
+  core_->events.deliver(
+      [app = core_, core, event = PageLoadEvent{r->url, kind}] { app->emit_page_load(core, event); });
 }
 
 void HeadlessBackend::load_page(const std::string& label) {
@@ -377,7 +402,7 @@ void HeadlessBackend::focus(const std::string& label, bool gained) {
   WindowEvent event;
   event.kind = WindowEventKind::focused;
   event.focused = gained;
-  core_->emit_window_event(core, event);
+  emit(core, event);
 }
 
 void HeadlessBackend::resize(const std::string& label, PhysicalSize size, std::optional<double> scale) {
@@ -388,14 +413,14 @@ void HeadlessBackend::resize(const std::string& label, PhysicalSize size, std::o
   if (scale && *scale != r->scale_factor) {
     r->scale_factor = *scale;
     WindowEvent changed;
-  changed.kind = WindowEventKind::scale_factor_changed;
+    changed.kind = WindowEventKind::scale_factor_changed;
     changed.scale_factor = *scale;
-    core_->emit_window_event(core, changed);
+    emit(core, changed);
   }
   WindowEvent event;
   event.kind = WindowEventKind::resized;
   event.size = size;
-  core_->emit_window_event(core, event);
+  emit(core, event);
 }
 
 void HeadlessBackend::move(const std::string& label, PhysicalPosition position) {
@@ -406,14 +431,16 @@ void HeadlessBackend::move(const std::string& label, PhysicalPosition position) 
   WindowEvent event;
   event.kind = WindowEventKind::moved;
   event.position = position;
-  core_->emit_window_event(core, event);
+  emit(core, event);
 }
 
 void HeadlessBackend::request_close(const std::string& label) {
   auto core = core_window(label);
   auto* r = window(label);
   if (!core || !r) return;
-  if (core_->close_requested(core) && core->native) (void)core->native->destroy();
+  core_->events.deliver([app = core_, core] {
+    if (!core->destroyed && app->close_requested(core) && core->native) (void)core->native->destroy();
+  });
 }
 
 void HeadlessBackend::set_url(const std::string& label, std::string url) {
@@ -430,34 +457,44 @@ bool HeadlessBackend::navigate(const std::string& label, const std::string& url)
 }
 
 namespace {
-std::shared_ptr<MenuNode> find_node(const std::vector<MenuItem>& items, const std::string& id) {
+std::shared_ptr<MenuNode> find_node(const std::vector<MenuItem>& items,
+                                    const std::function<bool(const MenuItem&)>& which) {
   for (const auto& item : items) {
-    if (item.kind() != MenuKind::submenu && item.kind() != MenuKind::separator && item.id() == id) return item.node();
+    if (item.kind() != MenuKind::submenu && item.kind() != MenuKind::separator && which(item))
+      return item.node();
     if (item.kind() == MenuKind::submenu)
-      if (auto found = find_node(item.children(), id)) return found;
+      if (auto found = find_node(item.children(), which)) return found;
   }
   return nullptr;
 }
 }  // namespace
 
 bool HeadlessBackend::click_menu(const std::string& id) {
+  return click_node([&id](const MenuItem& item) { return item.id() == id; });
+}
+
+bool HeadlessBackend::click_menu_text(const std::string& text) {
+  return click_node([&text](const MenuItem& item) { return item.text() == text; });
+}
+
+bool HeadlessBackend::click_node(const std::function<bool(const MenuItem&)>& which) {
   std::shared_ptr<MenuNode> node;
-  if (menu_) node = find_node(menu_->items, id);
+  if (menu_) node = find_node(menu_->items, which);
   for (size_t i = 0; !node && i < trays_.size(); ++i)
-    if (trays_[i]->spec.menu) node = find_node(trays_[i]->spec.menu->items, id);
+    if (trays_[i]->spec.menu) node = find_node(trays_[i]->spec.menu->items, which);
   if (!node) return false;
-  core_->menu_item_activated(node);
+  core_->events.deliver([app = core_, node] { app->menu_item_activated(node); });
   return true;
 }
 
 void HeadlessBackend::tray_event(const TrayEvent& event) {
   if (trays_.empty()) return;
-  core_->emit_tray_event(trays_.front(), event);
+  core_->events.deliver([app = core_, tray = trays_.front(), event] { app->emit_tray_event(tray, event); });
 }
 
 void HeadlessBackend::press_shortcut(const Shortcut& shortcut, ShortcutState state) {
   if (std::find(grabbed_.begin(), grabbed_.end(), shortcut) == grabbed_.end()) return;
-  core_->emit_shortcut(shortcut, state);
+  core_->events.deliver([app = core_, shortcut, state] { app->emit_shortcut(shortcut, state); });
 }
 
 void HeadlessBackend::answer_dialog(size_t index, bool first_button) {
@@ -484,7 +521,10 @@ std::shared_ptr<Answer> HeadlessBackend::invoke(const std::string& label, const 
       answer->value = value;
     });
   };
-  core_->handle_page_call(core, origin, top_frame, command, std::move(args), std::move(responder));
+  core_->events.deliver([app = core_, core, origin = std::move(origin), top_frame, command,
+                         args = std::move(args), responder = std::move(responder)]() mutable {
+    app->handle_page_call(core, origin, top_frame, command, std::move(args), std::move(responder));
+  });
   return answer;
 }
 

@@ -18,6 +18,7 @@
 
 #include "host/app.hpp"
 #include "host/backend.hpp"
+#include "host/detail/event_queue.hpp"
 #include "host/task_runtime.hpp"
 
 namespace host {
@@ -35,8 +36,15 @@ struct MenuNode {
 
   MenuNode() = default;
   MenuNode(const MenuNode& o)
-      : kind(o.kind), id(o.id), text(o.text), enabled(o.enabled), accelerator(o.accelerator),
-        predefined(o.predefined), children(o.children), checked(o.checked.load()), app(o.app) {}
+      : kind(o.kind),
+        id(o.id),
+        text(o.text),
+        enabled(o.enabled),
+        accelerator(o.accelerator),
+        predefined(o.predefined),
+        children(o.children),
+        checked(o.checked.load()),
+        app(o.app) {}
 };
 
 struct WindowCore {
@@ -82,6 +90,9 @@ struct AppCore : std::enable_shared_from_this<AppCore> {
   TaskRuntime tasks{2};
   std::thread::id ui_thread;
   std::atomic<bool> setup_done{false};
+  // Every event from outside goes through here (see event_queue.hpp); opened once set-up
+  // has finished, muted when the application ends.
+  EventQueue events;
 
   mutable std::mutex state_mutex;
   std::map<std::type_index, std::shared_ptr<void>> states;
@@ -111,10 +122,11 @@ struct AppCore : std::enable_shared_from_this<AppCore> {
   template <class Fn>
   auto on_ui(Fn fn) -> decltype(fn());
 
-  // --- reported by backends, on the UI thread ---
+  // --- reported by backends, on the UI thread, from inside an event of `events` ---
   void emit_window_event(const std::shared_ptr<WindowCore>& window, const WindowEvent& event);
   void emit_page_load(const std::shared_ptr<WindowCore>& window, const PageLoadEvent& event);
-  // A menu bar or tray menu item was chosen; check marks are flipped here first.
+  // A menu bar or tray menu item was chosen; check marks are flipped here first, and the
+  // predefined quit item ends the application here.
   void menu_item_activated(const std::shared_ptr<MenuNode>& node);
   void emit_tray_event(const std::shared_ptr<TrayCore>& tray, const TrayEvent& event);
   void emit_shortcut(const Shortcut& shortcut, ShortcutState state);
@@ -125,7 +137,8 @@ struct AppCore : std::enable_shared_from_this<AppCore> {
                         std::string command, nlohmann::json args, Responder responder);
   // The scripts a window's page gets at document start: facilities' first, then its own.
   std::vector<std::string> page_scripts_for(const WindowCore& window) const;
-  // The backend tells that a window is gone: it leaves the registry, then listeners hear it.
+  // The backend tells that a window is gone: it leaves the registry at once, then listeners
+  // hear it as an event.
   void window_destroyed(const std::shared_ptr<WindowCore>& window);
   // Called by the backend when a close request was not refused.
   bool close_requested(const std::shared_ptr<WindowCore>& window);

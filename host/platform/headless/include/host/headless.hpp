@@ -130,6 +130,8 @@ class HeadlessBackend : public Backend {
   bool navigate(const std::string& label, const std::string& url);
   // A click on the menu bar's or the tray menu's item with this id. False if none.
   bool click_menu(const std::string& id);
+  // The same, for the item showing this text (predefined items have no id).
+  bool click_menu_text(const std::string& text);
   void tray_event(const TrayEvent& event);
   // A system-wide key press: reaches the program only while registered.
   void press_shortcut(const Shortcut& shortcut, ShortcutState state = ShortcutState::pressed);
@@ -138,11 +140,12 @@ class HeadlessBackend : public Backend {
   std::shared_ptr<Answer> invoke(const std::string& label, const std::string& command, nlohmann::json args,
                                  std::string origin = kLocalOrigin, bool top_frame = true);
   // invoke, then pump until answered.
-  Answer call(const std::string& label, const std::string& command, nlohmann::json args = nlohmann::json::object());
+  Answer call(const std::string& label, const std::string& command,
+              nlohmann::json args = nlohmann::json::object());
 
   // --- what the program did ---
   WindowRecord* window(const std::string& label);  // the open window with this label
-  std::vector<WindowRecord*> all_windows();         // also destroyed ones, in creation order
+  std::vector<WindowRecord*> all_windows();        // also destroyed ones, in creation order
   std::vector<DialogRecord>& dialogs() { return dialogs_; }
   std::vector<DialogRecord*> pending_dialogs();
   const std::optional<Menu>& installed_menu() const { return menu_; }
@@ -159,6 +162,8 @@ class HeadlessBackend : public Backend {
   friend class HeadlessWindow;
   bool take_failure(const std::string& what);
   void set_focus_to(WindowRecord* target);
+  void emit(const std::shared_ptr<WindowCore>& window, const WindowEvent& event);
+  bool click_node(const std::function<bool(const MenuItem&)>& which);
   std::shared_ptr<WindowCore> core_window(const std::string& label);
   std::optional<Monitor> monitor_at(PhysicalPosition position) const;
 

@@ -1,11 +1,25 @@
-#include "event_queue.hpp"
+#include "host/detail/event_queue.hpp"
 
-namespace host::gtk {
+namespace host {
 
 void EventQueue::deliver(std::function<void()> event) {
   if (muted_) return;
   pending_.push_back(std::move(event));
-  if (delivering_) return;
+  drain();
+}
+
+void EventQueue::open() {
+  open_ = true;
+  drain();
+}
+
+void EventQueue::mute() {
+  muted_ = true;
+  if (!delivering_) pending_.clear();
+}
+
+void EventQueue::drain() {
+  if (!open_ || delivering_) return;
   delivering_ = true;
   while (!pending_.empty() && !muted_) {
     auto next = std::move(pending_.front());
@@ -16,4 +30,4 @@ void EventQueue::deliver(std::function<void()> event) {
   delivering_ = false;
 }
 
-}  // namespace host::gtk
+}  // namespace host
