@@ -98,8 +98,12 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   }
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
   Responder responder = [pending](bool ok, const nlohmann::json& v) { pending->answer(ok, v); };
-  app->handle_page_call(window, call["origin"].get<std::string>(), call["top"].get<bool>(),
-                        call["cmd"].get<std::string>(), std::move(call["args"]), std::move(responder));
+  // A page call is an event like the others: in order, and not before set-up has finished.
+  state->backend->events().deliver(
+      [app, window, call = std::move(call), responder = std::move(responder)]() mutable {
+        app->handle_page_call(window, call["origin"].get<std::string>(), call["top"].get<bool>(),
+                              call["cmd"].get<std::string>(), std::move(call["args"]), std::move(responder));
+      });
   return TRUE;
 }
 
