@@ -30,6 +30,16 @@ run_preset() {  # preset "build targets" [ctest args]
   in_session ctest --preset "$preset" -j "$jobs" "$@" || status=1
 }
 
+# The habit of every CMake user, with the default generator (Unix Makefiles): it must build
+# from a clean tree too.
+echo "== plain cmake"
+mkdir -p build
+if ! { cmake -S . -B build/plain -DTALVO_BUILD_TESTS=OFF -DTALVO_BUILD_BENCH=OFF -DTALVO_WERROR=$werror &&
+  cmake --build build/plain -j "$jobs"; } >build/plain.log 2>&1; then
+  tail -n 40 build/plain.log
+  status=1
+fi
+
 run_preset default ""
 run_preset asan "" -LE e2e
 run_preset tsan "shell_test core_app_test" -L shell
