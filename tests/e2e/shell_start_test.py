@@ -68,5 +68,30 @@ def instance_on_its_server(s):
     assert (after.st_mtime_ns, after.st_size) == (before.st_mtime_ns, before.st_size)
 
 
+def unreadable_state_files_count_as_absent(s):
+    # Whatever sits where a state file should be, the program starts at once with its
+    # defaults: a FIFO must not block it, an endless device must not exhaust the machine.
+    os.makedirs(state_dir(s))
+    cases = [
+        ("clouds", lambda p: os.mkfifo(p)),
+        ("next", lambda p: os.mkfifo(p)),
+        ("clouds", lambda p: os.mkdir(p)),
+        ("clouds", lambda p: os.symlink("/dev/zero", p)),
+        ("principal", lambda p: os.symlink("/dev/zero", p)),
+    ]
+    for name, make in cases:
+        path = os.path.join(state_dir(s), name)
+        make(path)
+        app = talvo(s)
+        s.wait_window(title="Talvo", timeout=30)
+        assert app.running()
+        app.stop()
+        s.wait_no_window(title="Talvo")
+        if os.path.isdir(path) and not os.path.islink(path):
+            os.rmdir(path)
+        else:
+            os.unlink(path)
+
+
 if __name__ == "__main__":
-    harness.main(first_start, instance_on_its_server)
+    harness.main(first_start, instance_on_its_server, unreadable_state_files_count_as_absent)
