@@ -163,15 +163,13 @@ Result<std::filesystem::path> GtkBackend::web_data_dir(const WindowSpec& spec) c
 
 Result<std::unique_ptr<NativeWindow>> GtkBackend::create_window(const std::shared_ptr<WindowCore>& window) {
   if (!initialized_ || torn_down_) return error("the GTK backend is not running");
-  auto dir = web_data_dir(window->spec);
-  if (!dir) return dir.error();
-  auto context = contexts_->for_directory(*dir);
-  if (!context) return context.error();
+  // Never fails: without its web data directory, the window's pages keep their data in memory.
+  WebKitWebContext* context = contexts_->for_directory(web_data_dir(window->spec));
 
   auto state = std::make_shared<WindowState>();
   state->backend = this;
   state->core = window;
-  build_window(*state, window->spec, *context, core_->page_scripts_for(*window));
+  build_window(*state, window->spec, context, core_->page_scripts_for(*window));
   install_menu_bar(*state, menu_);
   connect_window_signals(*state);
   windows_.push_back(state);

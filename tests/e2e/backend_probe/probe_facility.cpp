@@ -15,7 +15,11 @@ class ProbeFacility final : public host::Facility {
     // The local scheme is not special, so its URLs have an opaque origin: compare the parts.
     const bool local = target.scheme() == host::kLocalScheme &&
                        target.host() == std::string(host::kLocalHost) && !target.port();
-    const bool allowed = local || target.scheme() == "data" || target.scheme() == "about";
+    // Pages a test serves on the loopback address, as a window may be sent to, and blobs
+    // (which keep the origin of the page that made them).
+    const bool loopback = target.scheme() == "http" && target.host() == std::string("127.0.0.1");
+    const bool allowed = local || loopback || target.scheme() == "blob" || target.scheme() == "data" ||
+                         target.scheme() == "about";
     emit({{"event", "navigation"}, {"label", window.label()}, {"url", target.href()}, {"allowed", allowed}});
     return allowed;
   }

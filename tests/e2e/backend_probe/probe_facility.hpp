@@ -1,5 +1,6 @@
 // The probe's facility: a navigation filter that keeps pages on the local origin (and
-// data: / about: frames), and two commands of its own, one granted and one not.
+// data: / about: / blob: frames, and http pages on 127.0.0.1 that tests serve), and two
+// commands of its own, one granted and one not.
 #pragma once
 
 #include <memory>
