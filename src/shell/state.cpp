@@ -7,4 +7,8 @@ ProcessValues& process_values() {
   return values;
 }
 
+uint32_t principal_index(const host::App& app) {
+  return app.state<Clouds>().with([](CloudList& c) { return c.principal; });
+}
+
 }  // namespace talvo

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/app.hpp"
 #include "host/menu.hpp"
 #include "link_types.hpp"
 
@@ -68,7 +69,7 @@ struct PendingOAuth {
 };
 
 struct SsoPart {
-  std::vector<std::string> ready_labels;  // each at most once
+  std::vector<std::string> ready_labels;                       // each at most once
   std::optional<std::pair<std::string, std::string>> pending;  // (label, payload)
 };
 
@@ -101,5 +102,8 @@ struct ProcessValues {
   std::atomic<uint64_t> last_update_check{0};
 };
 ProcessValues& process_values();
+
+// The principal instance of the list registered with the application.
+uint32_t principal_index(const host::App& app);
 
 }  // namespace talvo

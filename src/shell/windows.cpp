@@ -1,12 +1,16 @@
 #include "windows.hpp"
 
-#include "instances.hpp"
+#include "instance_list.hpp"
 #include "json_literal.hpp"
+#include "server_names.hpp"
+#include "state.hpp"
 #include "text_rules.hpp"
 
 namespace talvo {
 
-std::string cloud_label(uint32_t index) { return index == 0 ? kMainLabel : "cloud-" + std::to_string(index); }
+std::string cloud_label(uint32_t index) {
+  return index == 0 ? kMainLabel : "cloud-" + std::to_string(index);
+}
 
 std::optional<uint32_t> cloud_index_from_label(std::string_view label) {
   if (label.size() == 4) return label == kMainLabel ? std::optional<uint32_t>(0) : std::nullopt;
@@ -20,8 +24,8 @@ std::string window_title(std::string_view server) {
 }
 
 std::string server_script(std::string_view server) {
-  return "try { localStorage.setItem('talvo.server', " + json_string_literal("https://" + std::string(server)) +
-         "); } catch (e) {}";
+  return "try { localStorage.setItem('talvo.server', " +
+         json_string_literal("https://" + std::string(server)) + "); } catch (e) {}";
 }
 
 host::WindowBuilder& copy_main_window_option(host::WindowBuilder& builder,
@@ -34,7 +38,8 @@ host::WindowBuilder& copy_main_window_option(host::WindowBuilder& builder,
   return builder;
 }
 
-host::WindowBuilder& apply_cloud_data_dir(const host::App& app, host::WindowBuilder& builder, uint32_t index) {
+host::WindowBuilder& apply_cloud_data_dir(const host::App& app, host::WindowBuilder& builder,
+                                          uint32_t index) {
   if (index == 0) return builder;
   auto local = app.local_data_dir();
   if (!local) return builder;  // instance 0's web data stands in
@@ -55,7 +60,8 @@ void open_cloud_window(const host::App& app, uint32_t index) {
     show_and_focus(*existing);
     return;
   }
-  const std::string server = app.state<Clouds>().with([index](CloudList& c) { return server_of(c.clouds, index); });
+  const std::string server =
+      app.state<Clouds>().with([index](CloudList& c) { return server_of(c.clouds, index); });
   auto builder = app.window_builder(label, "index.html");
   builder.title(window_title(server)).inner_size(1280, 800).disable_drag_drop_handler();
   copy_main_window_option(builder, app.config().windows);

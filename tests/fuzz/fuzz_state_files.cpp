@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "instances.hpp"
+#include "instance_list.hpp"
+#include "server_names.hpp"
 #include "text_rules.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,7 +1,8 @@
 // Helper operations: the shell's pure rules (state files, hosts, scripts).
 #include "helper_registry.hpp"
-#include "instances.hpp"
+#include "instance_list.hpp"
 #include "json_literal.hpp"
+#include "server_names.hpp"
 #include "windows.hpp"
 
 namespace {

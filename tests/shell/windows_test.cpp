@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "instances.hpp"
+#include "instance_list.hpp"
 #include "shell_fixture.hpp"
 #include "windows.hpp"
 

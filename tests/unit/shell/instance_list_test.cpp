@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "instances.hpp"
+#include "instance_list.hpp"
 #include "json_literal.hpp"
+#include "server_names.hpp"
 #include "windows.hpp"
 
 namespace talvo {

@@ -1,0 +1,18 @@
+// The two rules for a server's host name: its shown form, and the acceptance of a bare
+// host typed or linked in.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace talvo {
+
+// The shown form of a server host: the default API host shows as the default instance's
+// name; otherwise a leading "api." is dropped.
+std::string display_host(std::string_view server);
+
+// Accepts a bare host name (as the URL parser would write it) and gives its shown form.
+std::optional<std::string> normalize_server(std::string_view text);
+
+}  // namespace talvo
