@@ -1,9 +1,14 @@
 #include "host/backend.hpp"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <vector>
+
+#include "private_runtime_dir.hpp"
 
 namespace host {
 namespace {
@@ -15,7 +20,39 @@ std::optional<std::filesystem::path> env_dir(const char* name) {
   return std::nullopt;
 }
 
+// $HOME when it is an absolute path, else the password database's entry for our uid (as
+// GLib does): a session started without HOME still finds the user's files.
+std::optional<std::filesystem::path> home_dir() {
+  if (auto home = env_dir("HOME")) return home;
+  long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(hint > 0 ? static_cast<size_t>(hint) : 4096);
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  int rc;
+  while ((rc = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
+         buffer.size() < (1u << 20))
+    buffer.resize(buffer.size() * 2);
+  if (rc != 0 || !found || !entry.pw_dir || entry.pw_dir[0] != '/') return std::nullopt;
+  return std::filesystem::path(entry.pw_dir);
+}
+
 }  // namespace
+
+std::filesystem::path private_runtime_path() {
+  const char* tmp = std::getenv("TMPDIR");
+  const std::filesystem::path base = tmp && *tmp == '/' ? tmp : "/tmp";
+  return base / ("host-runtime-" + std::to_string(::getuid()));
+}
+
+Result<std::filesystem::path> private_runtime_dir() {
+  const std::filesystem::path dir = private_runtime_path();
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return error("cannot create " + dir.string());
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+      (st.st_mode & 0077))
+    return error("unsafe runtime directory " + dir.string());
+  return dir;
+}
 
 std::string Backend::current_dir() {
   std::error_code ec;
@@ -25,22 +62,19 @@ std::string Backend::current_dir() {
 
 Result<std::filesystem::path> Backend::base_dir(DataDir kind) {
   if (auto dir = env_dir(kind == DataDir::roaming ? "XDG_CONFIG_HOME" : "XDG_DATA_HOME")) return *dir;
-  auto home = env_dir("HOME");
+  auto home = home_dir();
   if (!home) return error("no home directory");
   return kind == DataDir::roaming ? *home / ".config" : *home / ".local" / "share";
 }
 
 Result<std::filesystem::path> Backend::runtime_dir() {
   if (auto dir = env_dir("XDG_RUNTIME_DIR")) return *dir;
-  // Without a runtime directory, a private one of our own under /tmp.
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("host-runtime-" + std::to_string(getuid()));
-  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return error("cannot create " + dir.string());
-  struct stat st {};
-  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 0077))
-    return error("unsafe runtime directory " + dir.string());
-  return dir;
+  // Without a runtime directory, a private one of our own.
+  return private_runtime_dir();
 }
 
-const Clock& Backend::clock() { return clock_; }
+const Clock& Backend::clock() {
+  return clock_;
+}
 
 }  // namespace host

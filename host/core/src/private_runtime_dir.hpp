@@ -1,0 +1,16 @@
+// The private directory that stands in for $XDG_RUNTIME_DIR when it is unset or cannot
+// serve: <tmp>/host-runtime-<uid>, a directory of ours that nobody else may enter.
+#pragma once
+
+#include <filesystem>
+
+#include "host/result.hpp"
+
+namespace host {
+
+// Where it is; nothing is made.
+std::filesystem::path private_runtime_path();
+// Made when missing (mode 0700); an error when something else sits there.
+Result<std::filesystem::path> private_runtime_dir();
+
+}  // namespace host
