@@ -2,176 +2,337 @@
 // advisory lock for its whole life and listens on a Unix socket beside it; a later copy
 // fails to take the lock, hands its arguments over the socket and ends. The lock makes
 // two simultaneous starts end up as one, and a crashed copy's socket is simply replaced.
-#include <fcntl.h>
+//
+// Sign-in links travel this way, so no peer may end, stall or confuse the running copy:
+// the listener serves connections side by side, each with a total deadline, and reads
+// frames through a reader that checks every length before it grows. A second copy
+// gives up after a few seconds rather than wait for a frozen first one.
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
-#include <sys/socket.h>
+#include <sys/random.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <deque>
+#include <optional>
+#include <set>
 #include <thread>
 
-#include "host/detail/app_core.hpp"
 #include "builtin.hpp"
+#include "guard_place.hpp"
+#include "handoff_message.hpp"
+#include "host/detail/app_core.hpp"
 
 namespace host {
 namespace {
 
-constexpr uint32_t kMaxMessage = 1 << 20;
+using SteadyClock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
 constexpr char kAck = 'k';
+// A real second copy sends its whole message at once; this only bounds what an idle or
+// trickling peer may hold.
+constexpr auto kServeDeadline = 1s;
+// The most connections served side by side; a new one pushes out the oldest.
+constexpr size_t kMaxConnections = 32;
+// After accept fails for want of descriptors or memory, the listener pauses this long.
+constexpr auto kAcceptBackoff = 100ms;
+// A second copy's whole hand-over, connecting included.
+constexpr auto kHandoverDeadline = 3s;
+// Launch ids remembered to drop a message sent again.
+constexpr size_t kRememberedLaunches = 1024;
 
-void put_u32(std::string& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+int millis_until(SteadyClock::time_point when, SteadyClock::time_point now) {
+  if (when <= now) return 0;
+  return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(when - now).count());
 }
-void put_string(std::string& out, const std::string& s) {
-  put_u32(out, static_cast<uint32_t>(s.size()));
-  out += s;
+
+LaunchId new_launch_id() {
+  LaunchId id{};
+  size_t got = 0;
+  while (got < id.size()) {
+    const ssize_t n = ::getrandom(id.data() + got, id.size() - got, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  if (got < id.size()) {
+    // Without the kernel's randomness, the process and the moment still tell launches apart.
+    const uint64_t pid = static_cast<uint64_t>(::getpid());
+    const uint64_t now = static_cast<uint64_t>(SteadyClock::now().time_since_epoch().count());
+    std::memcpy(id.data(), &pid, sizeof pid);
+    std::memcpy(id.data() + sizeof pid, &now, sizeof now);
+  }
+  return id;
 }
 
-struct Reader {
-  std::string_view data;
-  bool ok = true;
-  uint32_t u32() {
-    if (data.size() < 4) return ok = false, 0;
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<unsigned char>(data[i])) << (8 * i);
-    data.remove_prefix(4);
-    return v;
+std::string activation_token() {
+  for (const char* var : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+    if (const char* v = std::getenv(var); v && *v) return v;
   }
-  std::string string() {
-    uint32_t n = u32();
-    if (!ok || data.size() < n) return ok = false, std::string();
-    std::string s(data.substr(0, n));
-    data.remove_prefix(n);
-    return s;
-  }
-};
+  return {};
+}
 
-bool write_all(int fd, const char* p, size_t n) {
-  while (n > 0) {
-    ssize_t w = ::send(fd, p, n, MSG_NOSIGNAL);
+enum class Exchange { acknowledged, broken, timed_out };
+
+// Sends the frame and waits for the acknowledgement, never past the deadline.
+Exchange exchange(int fd, std::string_view frame, SteadyClock::time_point deadline) {
+  while (!frame.empty()) {
+    const ssize_t w = ::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL);
+    if (w > 0) {
+      frame.remove_prefix(static_cast<size_t>(w));
+      continue;
+    }
     if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    n -= static_cast<size_t>(w);
+    if (w < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return Exchange::broken;
+    pollfd p{fd, POLLOUT, 0};
+    const int ready = ::poll(&p, 1, millis_until(deadline, SteadyClock::now()));
+    if (ready == 0) return Exchange::timed_out;
+    if (ready < 0 && errno != EINTR) return Exchange::broken;
   }
-  return true;
-}
-
-bool read_all(int fd, char* p, size_t n) {
-  while (n > 0) {
-    ssize_t r = ::recv(fd, p, n, 0);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    p += r;
-    n -= static_cast<size_t>(r);
+  for (;;) {
+    char ack = 0;
+    const ssize_t r = ::recv(fd, &ack, 1, 0);
+    if (r == 1) return ack == kAck ? Exchange::acknowledged : Exchange::broken;
+    if (r == 0) return Exchange::broken;
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return Exchange::broken;
+    pollfd p{fd, POLLIN, 0};
+    const int ready = ::poll(&p, 1, millis_until(deadline, SteadyClock::now()));
+    if (ready == 0) return Exchange::timed_out;
+    if (ready < 0 && errno != EINTR) return Exchange::broken;
   }
-  return true;
-}
-
-bool peer_is_same_user(int fd) {
-  struct ucred cred {};
-  socklen_t len = sizeof cred;
-  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
-  return cred.uid == getuid();
-}
-
-void set_timeout(int fd, int seconds) {
-  timeval tv{seconds, 0};
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-}
-
-Result<sockaddr_un> socket_address(const std::filesystem::path& path) {
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  const std::string s = path.string();
-  if (s.size() >= sizeof addr.sun_path) return error("single-instance socket path too long: " + s);
-  std::memcpy(addr.sun_path, s.c_str(), s.size() + 1);
-  return addr;
 }
 
 class SingleInstanceFacility final : public Facility {
  public:
   explicit SingleInstanceFacility(SecondInstanceCallback callback) : callback_(std::move(callback)) {}
   ~SingleInstanceFacility() override {
-    stopping_ = true;
-    if (listen_fd_ >= 0) ::shutdown(listen_fd_, SHUT_RDWR);
-    if (acceptor_.joinable()) acceptor_.join();
-    if (listen_fd_ >= 0) {
-      ::close(listen_fd_);
-      ::unlink(socket_path_.c_str());
+    if (listener_.joinable()) {
+      const uint64_t one = 1;
+      while (::write(wake_.get(), &one, sizeof one) < 0 && errno == EINTR) {
+      }
+      listener_.join();
     }
-    if (lock_fd_ >= 0) ::close(lock_fd_);
+    if (listening_) {
+      listen_fd_.reset();
+      // Still under our lock: the socket file is ours to remove.
+      ::unlinkat(place_.dir.get(), place_.socket_name.c_str(), 0);
+    }
   }
 
   std::string name() const override { return facility_names::single_instance; }
 
   Result<void> setup(App& app) override {
     auto core = app.core();
-    auto dir = core->backend->runtime_dir();
-    if (!dir) return dir.error();
     const std::string id = app.config().identifier;
-    socket_path_ = *dir / (id + ".sock");
-    const auto lock_path = *dir / (id + ".lock");
-    lock_fd_ = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lock_fd_ < 0) return error("cannot open " + lock_path.string() + ": " + std::strerror(errno));
-    if (::flock(lock_fd_, LOCK_EX | LOCK_NB) == 0) return listen(core);
-    return forward(core);
-  }
-
- private:
-  Result<void> listen(const std::shared_ptr<AppCore>& core) {
-    auto addr = socket_address(socket_path_);
-    if (!addr) return addr.error();
-    ::unlink(socket_path_.c_str());  // left by a copy that crashed: we hold the lock now
-    listen_fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listen_fd_ < 0) return error(std::string("socket: ") + std::strerror(errno));
-    const mode_t old_mask = ::umask(0077);  // owner-only from the moment it exists
-    const int bound = ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr.value()), sizeof(sockaddr_un));
-    ::umask(old_mask);
-    if (bound != 0 || ::listen(listen_fd_, 8) != 0)
-      return error("cannot listen on " + socket_path_.string() + ": " + std::strerror(errno));
-    std::weak_ptr<AppCore> weak = core;
-    acceptor_ = std::thread([this, weak] { accept_loop(weak); });
+    if (!valid_identifier(id)) return error("the identifier cannot name a file: " + id);
+    const auto deadline = SteadyClock::now() + kHandoverDeadline;
+    std::string why;
+    for (const auto& candidate : guard_candidates(core->backend->runtime_dir())) {
+      PlaceSurvey survey = survey_place(candidate, id);
+      if (survey.kind == PlaceSurvey::Kind::foreign) {
+        // Another user's copy may live there: it is never handed anything.
+        UniqueFd fd;
+        if (connect_once(survey.place.address, fd) == 0 && !peer_is_same_user(fd.get()))
+          return error("the single-instance socket " + survey.place.socket_path().string() +
+                       " belongs to another user");
+      }
+      if (survey.kind != PlaceSurvey::Kind::usable) {
+        why += (why.empty() ? "" : "; ") + survey.reason;
+        continue;
+      }
+      auto settled = settle(core, std::move(survey.place), deadline);
+      if (!settled) return settled.error();
+      if (settled->empty()) return {};  // the first copy, listening
+      why += (why.empty() ? "" : "; ") + *settled;
+    }
+    // The program still starts; later copies may then start in full too.
+    std::fprintf(stderr, "single-instance: no place for the guard (%s); running without it\n",
+                 why.empty() ? "no runtime directory" : why.c_str());
     return {};
   }
 
-  void accept_loop(std::weak_ptr<AppCore> weak) {
-    while (!stopping_) {
-      int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd < 0) {
-        if (errno == EINTR) continue;
-        return;
+ private:
+  // Either the first copy (listening: an empty string), or a second one that hands over
+  // and ends, or a reason to try the next place.
+  Result<std::string> settle(const std::shared_ptr<AppCore>& core, GuardPlace place,
+                             SteadyClock::time_point deadline) {
+    std::optional<std::string> frame;
+    auto delay = 5ms;
+    for (;;) {
+      // The running copy may have ended meanwhile: then the lock is ours to take.
+      if (::flock(place.lock.get(), LOCK_EX | LOCK_NB) == 0) {
+        auto listening = listen(core, std::move(place));
+        if (listening) return std::string();
+        return listening.error().message;
       }
-      serve(fd, weak);
-      ::close(fd);
+      if (errno != EWOULDBLOCK && errno != EINTR) return place.dir_path.string() + ": cannot lock";
+      if (!frame) {
+        auto encoded = encode_handoff({new_launch_id(), core->backend->process_arguments(),
+                                       core->backend->current_dir(), activation_token()});
+        if (!encoded) return encoded.error();
+        frame = std::move(encoded.value());
+      }
+      UniqueFd fd;
+      const int failed = connect_once(place.address, fd);
+      if (!failed) {
+        // The arguments may carry a sign-in secret: hand them only to our own user.
+        if (!peer_is_same_user(fd.get()))
+          return error("the single-instance socket " + place.socket_path().string() +
+                       " belongs to another user");
+        const Exchange result = exchange(fd.get(), *frame, deadline);
+        if (result == Exchange::acknowledged) {
+          core->backend->exit_process(0);
+          return error("handed over to the running copy");
+        }
+        if (result == Exchange::timed_out) break;
+        // Broken before the answer: send again; the running copy drops what it already has.
+      } else if (failed != ENOENT && failed != ECONNREFUSED && failed != EAGAIN) {
+        return error("cannot connect to " + place.socket_path().string() + ": " + std::strerror(failed));
+      }
+      // Not listening yet (between taking the lock and listening), or its queue is full.
+      if (SteadyClock::now() + delay >= deadline) break;
+      std::this_thread::sleep_for(delay);
+      delay = std::min(delay * 2, std::chrono::milliseconds(50));
+    }
+    return error("the running copy did not take the hand-over within " +
+                 std::to_string(std::chrono::seconds(kHandoverDeadline).count()) + " s on " +
+                 place.socket_path().string());
+  }
+
+  // Under the lock: listen, or give the lock back and say why.
+  Result<void> listen(const std::shared_ptr<AppCore>& core, GuardPlace place) {
+    auto give_up = [&](const std::string& what, int e = errno) {
+      ::flock(place.lock.get(), LOCK_UN);
+      return error(place.dir_path.string() + ": " + what + ": " + std::strerror(e));
+    };
+    // Left by a copy that crashed: we hold the lock now.
+    if (::unlinkat(place.dir.get(), place.socket_name.c_str(), 0) != 0 && errno != ENOENT)
+      return give_up("cannot remove the old socket");
+    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!fd) return give_up("socket");
+    const mode_t old_mask = ::umask(0077);  // owner-only from the moment it exists
+    const int bound = ::bind(fd.get(), reinterpret_cast<sockaddr*>(&place.address), sizeof place.address);
+    ::umask(old_mask);
+    if (bound != 0) return give_up("cannot bind the socket");
+    if (::listen(fd.get(), 64) == 0) wake_.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!wake_) {
+      const int e = errno;
+      ::unlinkat(place.dir.get(), place.socket_name.c_str(), 0);
+      return give_up("cannot listen", e);
+    }
+    listen_fd_ = std::move(fd);
+    place_ = std::move(place);
+    listening_ = true;
+    std::weak_ptr<AppCore> weak = core;
+    listener_ = std::thread([this, weak] { listen_loop(weak); });
+    return {};
+  }
+
+  struct Connection {
+    UniqueFd fd;
+    HandoffReader reader;
+    SteadyClock::time_point deadline;
+    bool done = false;
+  };
+
+  // Serves every connection side by side from one thread: a peer that sends nothing, or
+  // a byte at a time, holds only its own slot until its deadline.
+  void listen_loop(const std::weak_ptr<AppCore>& weak) {
+    std::deque<Connection> connections;
+    // Accepting resumes at this moment (the past: accepting now).
+    SteadyClock::time_point paused_until{};
+    std::vector<pollfd> polled;
+    for (;;) {
+      auto now = SteadyClock::now();
+      const bool paused = now < paused_until;
+      polled.clear();
+      polled.push_back({wake_.get(), POLLIN, 0});
+      polled.push_back({paused ? -1 : listen_fd_.get(), POLLIN, 0});
+      auto next = paused ? paused_until : SteadyClock::time_point::max();
+      for (const auto& c : connections) {
+        polled.push_back({c.fd.get(), POLLIN, 0});
+        next = std::min(next, c.deadline);
+      }
+      const int timeout = next == SteadyClock::time_point::max() ? -1 : millis_until(next, now);
+      const int ready = ::poll(polled.data(), polled.size(), timeout);
+      if (ready < 0 && errno != EINTR) {
+        std::this_thread::sleep_for(kAcceptBackoff);  // never a reason to stop listening
+        continue;
+      }
+      if (polled[0].revents) return;  // the facility is going away
+      now = SteadyClock::now();
+      for (size_t i = 0; i < connections.size(); ++i) {
+        if (polled[i + 2].revents) {
+          try {
+            serve(connections[i], weak);
+          } catch (const std::exception&) {
+            connections[i].done = true;  // out of memory for one peer: drop it, serve the rest
+          }
+        }
+        if (now >= connections[i].deadline) connections[i].done = true;
+      }
+      std::erase_if(connections, [](const Connection& c) { return c.done; });
+      if (polled[1].revents) accept_all(connections, paused_until, now);
     }
   }
 
-  void serve(int fd, const std::weak_ptr<AppCore>& weak) {
-    if (!peer_is_same_user(fd)) return;  // another user's process never reaches us
-    set_timeout(fd, 2);
-    char header[4];
-    if (!read_all(fd, header, 4)) return;
-    Reader size_reader{std::string_view(header, 4)};
-    const uint32_t size = size_reader.u32();
-    if (size > kMaxMessage) return;
-    std::string body(size, '\0');
-    if (!read_all(fd, body.data(), size)) return;
-    Reader r{body};
-    std::vector<std::string> args(r.u32());
-    if (!r.ok || args.size() > 4096) return;
-    for (auto& a : args) a = r.string();
-    std::string cwd = r.string();
-    std::string token = r.string();
-    if (!r.ok) return;
+  void accept_all(std::deque<Connection>& connections, SteadyClock::time_point& paused_until,
+                  SteadyClock::time_point now) {
+    for (;;) {
+      UniqueFd fd(::accept4(listen_fd_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+      if (!fd) {
+        if (errno == EINTR || errno == ECONNABORTED) continue;
+        // Out of descriptors or memory for a moment: pause, the queued peers wait.
+        if (errno != EAGAIN && errno != EWOULDBLOCK) paused_until = now + kAcceptBackoff;
+        return;
+      }
+      if (!peer_is_same_user(fd.get())) continue;  // another user's process never reaches us
+      if (connections.size() >= kMaxConnections) connections.pop_front();
+      connections.push_back({std::move(fd), HandoffReader{}, now + kServeDeadline});
+    }
+  }
+
+  void serve(Connection& c, const std::weak_ptr<AppCore>& weak) {
+    char buffer[16384];
+    for (;;) {
+      const size_t want = std::min(c.reader.wanted(), sizeof buffer);
+      const ssize_t r = ::recv(c.fd.get(), buffer, want, 0);
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+      if (r <= 0) {
+        c.done = true;
+        return;
+      }
+      const auto state = c.reader.feed(std::string_view(buffer, static_cast<size_t>(r)));
+      if (state == HandoffReader::State::reading) continue;
+      c.done = true;
+      if (state == HandoffReader::State::complete && deliver(c.reader.message(), weak))
+        ::send(c.fd.get(), &kAck, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+      return;
+    }
+  }
+
+  // Posts a second start to the UI thread once per launch id; a repeat is acknowledged
+  // but not delivered again.
+  bool deliver(const HandoffMessage& message, const std::weak_ptr<AppCore>& weak) {
     auto core = weak.lock();
-    if (!core) return;
-    core->backend->post([core, args = std::move(args), cwd = std::move(cwd), token = std::move(token),
+    if (!core) return false;
+    if (!delivered_.insert(message.launch_id).second) return true;
+    delivered_order_.push_back(message.launch_id);
+    if (delivered_order_.size() > kRememberedLaunches) {
+      delivered_.erase(delivered_order_.front());
+      delivered_order_.pop_front();
+    }
+    core->backend->post([core, args = message.args, cwd = message.cwd, token = message.token,
                          callback = callback_]() mutable {
       if (!token.empty()) {
         std::lock_guard lock(core->token_mutex);
@@ -180,60 +341,18 @@ class SingleInstanceFacility final : public Facility {
       App app(core);
       if (callback) callback(app, std::move(args), std::move(cwd));
     });
-    write_all(fd, &kAck, 1);
-  }
-
-  Result<void> forward(const std::shared_ptr<AppCore>& core) {
-    auto addr = socket_address(socket_path_);
-    if (!addr) return addr.error();
-    std::string body;
-    const auto args = core->backend->process_arguments();
-    put_u32(body, static_cast<uint32_t>(args.size()));
-    for (const auto& a : args) put_string(body, a);
-    put_string(body, core->backend->current_dir());
-    std::string token;
-    for (const char* var : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
-      if (const char* v = std::getenv(var); v && *v) {
-        token = v;
-        break;
-      }
-    }
-    put_string(body, token);
-    std::string message;
-    put_u32(message, static_cast<uint32_t>(body.size()));
-    message += body;
-    // The running copy may be between taking the lock and listening: retry briefly.
-    for (int attempt = 0; attempt < 300; ++attempt) {
-      int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-      if (fd < 0) return error(std::string("socket: ") + std::strerror(errno));
-      if (::connect(fd, reinterpret_cast<sockaddr*>(&addr.value()), sizeof(sockaddr_un)) == 0) {
-        // The arguments may carry a sign-in secret: hand them only to our own user.
-        if (!peer_is_same_user(fd)) {
-          ::close(fd);
-          return error("the single-instance socket belongs to another user");
-        }
-        set_timeout(fd, 5);
-        char ack = 0;
-        const bool delivered = write_all(fd, message.data(), message.size()) && read_all(fd, &ack, 1) && ack == kAck;
-        ::close(fd);
-        if (delivered) {
-          core->backend->exit_process(0);
-          return error("handed over to the running copy");
-        }
-      } else {
-        ::close(fd);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return error("another copy is running but does not answer on " + socket_path_.string());
+    return true;
   }
 
   SecondInstanceCallback callback_;
-  std::filesystem::path socket_path_;
-  int lock_fd_ = -1;
-  int listen_fd_ = -1;
-  std::atomic<bool> stopping_{false};
-  std::thread acceptor_;
+  GuardPlace place_;
+  UniqueFd listen_fd_;
+  UniqueFd wake_;
+  bool listening_ = false;
+  std::thread listener_;
+  // Touched by the listener thread only.
+  std::set<LaunchId> delivered_;
+  std::deque<LaunchId> delivered_order_;
 };
 
 }  // namespace
