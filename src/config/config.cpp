@@ -6,8 +6,12 @@
 
 namespace talvo {
 
-const char* update_endpoint() { return build_settings::kUpdateEndpoint; }
-const char* update_public_key() { return build_settings::kUpdatePublicKey; }
+const char* update_endpoint() {
+  return build_settings::kUpdateEndpoint;
+}
+const char* update_public_key() {
+  return build_settings::kUpdatePublicKey;
+}
 
 host::AppConfig app_config() {
   host::AppConfig config;
@@ -45,7 +49,8 @@ host::Result<host::Context> build_app_context(const host::EmbeddedAssetSetData& 
   context.assets = std::shared_ptr<const host::EmbeddedAssetSet>(box, &box->set);
 
   // Without a usable icon the context has none and start-up goes on.
-  if (auto icon = host::decode_png(embedded_icons::app_icon())) context.default_icon = std::move(icon.value());
+  if (auto icon = host::decode_png(embedded_icons::app_icon()))
+    context.default_icon = std::move(icon.value());
 
   auto version = host::Semver::parse(context.config.version);
   if (!version) return host::error("invalid version " + context.config.version);

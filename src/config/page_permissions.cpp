@@ -29,7 +29,8 @@ const char* const kAllowed[] = {
 host::Result<host::Capability> resolve_capability() {
   const std::vector<std::string> windows(std::begin(kCapabilityWindows), std::end(kCapabilityWindows));
   host::Capability capability;
-  for (const char* command : kAllowed) capability.allowed[command].push_back(host::CommandGrant{{}, windows, true});
+  for (const char* command : kAllowed)
+    capability.allowed[command].push_back(host::CommandGrant{{}, windows, true});
   // The opener's open command: once without a scope, once with command scope 1.
   capability.allowed["host:opener.open_url"] = {host::CommandGrant{{}, windows, true},
                                                 host::CommandGrant{1u, windows, true}};
