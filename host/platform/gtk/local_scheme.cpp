@@ -2,11 +2,13 @@
 
 #include <libsoup/soup.h>
 
+#include <optional>
 #include <string>
 
 #include "gobject_ptr.hpp"
 #include "host/asset_serving.hpp"
 #include "host/local_origin.hpp"
+#include "host/url.hpp"
 
 namespace host::gtk {
 namespace {
@@ -25,20 +27,27 @@ void free_body(gpointer body) {
   delete static_cast<Bytes*>(body);
 }
 
+// The scheme serves exactly one origin: its fixed host, with no port and no user name or
+// password. Any other address of the scheme (another host, a port, user information) is no
+// origin of ours, so it gets no page of the front.
+std::optional<url::Url> on_local_origin(const char* address) {
+  auto parsed = url::parse(address ? address : "");
+  if (!parsed || parsed->scheme() != kLocalScheme || parsed->host() != std::string(kLocalHost) ||
+      parsed->port() || !parsed->username().empty() || !parsed->password().empty() ||
+      parsed->has_opaque_path())
+    return std::nullopt;
+  return parsed;
+}
+
 void on_request(WebKitURISchemeRequest* request, gpointer user_data) {
   const auto* data = static_cast<const SchemeData*>(user_data);
-  // The scheme serves one fixed host; any other host of it is no origin of ours.
-  GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED, nullptr);
-  const char* host = uri ? g_uri_get_host(uri) : nullptr;
-  const bool ours = host && std::string(host) == kLocalHost;
-  std::string path = uri ? g_uri_get_path(uri) : "";
-  if (uri) g_uri_unref(uri);
-  if (!ours || !data->assets) {
+  const auto address = on_local_origin(webkit_uri_scheme_request_get_uri(request));
+  if (!address || !data->assets) {
     finish_with_error(request, "no such origin");
     return;
   }
 
-  AssetResponse answer = serve_asset(*data->assets, path, kLocalOrigin);
+  AssetResponse answer = serve_asset(*data->assets, address->pathname(), kLocalOrigin);
   const gsize size = answer.body.size();
   auto* body = new Bytes(std::move(answer.body));
   GBytes* bytes = g_bytes_new_with_free_func(body->data(), size, free_body, body);

@@ -4,6 +4,9 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "backend_gtk.hpp"
 #include "bridge_scripts.hpp"
@@ -121,6 +124,12 @@ void add_script(WebKitUserContentManager* content, const char* source, const cha
   webkit_user_script_unref(script);
 }
 
+// The bridge's scripts are functions of the local origin, which they check the page
+// against before setting anything up.
+std::string called_with_local_origin(const char* function) {
+  return "(" + std::string(function) + "\n)(" + nlohmann::json(kLocalOrigin).dump() + ");";
+}
+
 }  // namespace
 
 void install_page_bridge(WebKitUserContentManager* content, WindowState* state,
@@ -130,8 +139,8 @@ void install_page_bridge(WebKitUserContentManager* content, WindowState* state,
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kBridgeHandler,
                                                                          kBridgeWorld);
 
-  add_script(content, kBridgeRelayScript, kBridgeWorld, true);
-  add_script(content, kBridgePageScript, nullptr, true);
+  add_script(content, called_with_local_origin(kBridgeRelayScript).c_str(), kBridgeWorld, true);
+  add_script(content, called_with_local_origin(kBridgePageScript).c_str(), nullptr, true);
   for (const auto& script : page_scripts) add_script(content, script.c_str(), nullptr, false);
 }
 

@@ -6,6 +6,7 @@
 #include "backend_gtk.hpp"
 #include "gobject_ptr.hpp"
 #include "page_bridge.hpp"
+#include "top_frame_guard.hpp"
 
 namespace host::gtk {
 namespace {
@@ -40,6 +41,15 @@ Monitor describe_monitor(GdkMonitor* monitor) {
   m.work_size = {uint32_t(work.width * scale), uint32_t(work.height * scale)};
   m.scale_factor = scale;
   return m;
+}
+
+// Where the top-frame guards' rule lists are compiled: the program's own cache.
+std::string rule_store_dir(const WindowState& s) {
+  auto app = s.backend->core();
+  const std::string name = app && !app->context.config.identifier.empty() ? app->context.config.identifier
+                                                                          : std::string(g_get_prgname());
+  GCharPtr dir(g_build_filename(g_get_user_cache_dir(), name.c_str(), "top-frame-rules", nullptr));
+  return dir.get();
 }
 
 }  // namespace
@@ -78,6 +88,9 @@ void build_window(WindowState& s, const WindowSpec& spec, WebKitWebContext* cont
 
   s.content = webkit_user_content_manager_new();
   install_page_bridge(s.content, &s, page_scripts);
+  static unsigned guards = 0;  // UI thread only
+  s.top_frame_guard =
+      std::make_shared<TopFrameGuard>(s.content, "top-frame-" + std::to_string(++guards), rule_store_dir(s));
 
   auto settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
   webkit_settings_set_enable_developer_extras(settings.get(), TRUE);

@@ -1,9 +1,11 @@
 // What a window reports: close requests, destruction, geometry, focus and scale changes,
 // page loads, and the navigation filter's answers. Events go to the core one at a time.
 #include <memory>
+#include <utility>
 
 #include "backend_gtk.hpp"
 #include "gobject_ptr.hpp"
+#include "top_frame_guard.hpp"
 #include "window_native.hpp"
 
 namespace host::gtk {
@@ -46,6 +48,7 @@ void on_destroy(GtkWidget*, gpointer data) {
   if (s->geometry_idle) g_source_remove(s->geometry_idle);
   s->geometry_idle = 0;
   s->menu_bar.reset();
+  s->top_frame_guard.reset();  // before the content manager it holds rules in
   g_signal_handlers_disconnect_by_data(s->view, s);
   g_signal_handlers_disconnect_by_data(s->content, s);
   g_signal_handlers_disconnect_by_data(s->window, s);
@@ -141,15 +144,44 @@ void on_scale(GObject*, GParamSpec*, gpointer data) {
   });
 }
 
-void on_load(WebKitWebView* view, WebKitLoadEvent load, gpointer data) {
-  WindowState* s = state_of(data);
-  if (load != WEBKIT_LOAD_STARTED && load != WEBKIT_LOAD_FINISHED) return;
+void report_load(WindowState* s, WebKitWebView* view, PageLoadEvent::Kind kind) {
   const char* uri = webkit_web_view_get_uri(view);
-  PageLoadEvent event{uri ? uri : "", load == WEBKIT_LOAD_STARTED ? PageLoadEvent::Kind::started
-                                                                  : PageLoadEvent::Kind::finished};
+  PageLoadEvent event{uri ? uri : "", kind};
   report(s, [event](AppCore& app, const std::shared_ptr<WindowCore>& window) {
     app.emit_page_load(window, event);
   });
+}
+
+// A load is reported as started once it commits (then with the address it shows), or when
+// it ends without committing; a navigation the top-frame guard stopped, which never left
+// the page, is not reported at all.
+void on_load(WebKitWebView* view, WebKitLoadEvent load, gpointer data) {
+  WindowState* s = state_of(data);
+  switch (load) {
+    case WEBKIT_LOAD_STARTED:
+      s->load_unreported = true;
+      s->load_stopped_by_guard = false;
+      break;
+    case WEBKIT_LOAD_COMMITTED:
+      if (std::exchange(s->load_unreported, false)) report_load(s, view, PageLoadEvent::Kind::started);
+      break;
+    case WEBKIT_LOAD_FINISHED:
+      if (std::exchange(s->load_unreported, false)) {
+        if (std::exchange(s->load_stopped_by_guard, false)) break;
+        report_load(s, view, PageLoadEvent::Kind::started);
+      }
+      report_load(s, view, PageLoadEvent::Kind::finished);
+      break;
+    default:
+      break;
+  }
+}
+
+// The guard's stop leaves the page as it was: no error page in its place.
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data) {
+  if (!TopFrameGuard::stopped_by_guard(error)) return FALSE;
+  state_of(data)->load_stopped_by_guard = true;
+  return TRUE;
 }
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -164,6 +196,13 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   const bool allowed = window && app && uri && app->allows_navigation(window, uri);
+  // The filters keep the top frame where it is; a sub-frame may still show what they
+  // refused (the guard tells the two apart).
+  if (!allowed && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && window && app && uri &&
+      s->top_frame_guard) {
+    s->top_frame_guard->let_into_sub_frames(decision, uri);
+    return TRUE;
+  }
   // Pages never open windows of their own; the filter is still asked first.
   if (!allowed || type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     webkit_policy_decision_ignore(decision);
@@ -195,6 +234,7 @@ void connect_window_signals(WindowState& s) {
   g_signal_connect(window, "notify::scale-factor", G_CALLBACK(on_scale), &s);
   s.reported_scale = gtk_widget_get_scale_factor(GTK_WIDGET(s.window));
   g_signal_connect(s.view, "load-changed", G_CALLBACK(on_load), &s);
+  g_signal_connect(s.view, "load-failed", G_CALLBACK(on_load_failed), &s);
   g_signal_connect(s.view, "decide-policy", G_CALLBACK(on_decide_policy), &s);
   g_signal_connect(s.view, "create", G_CALLBACK(on_create), &s);
 }

@@ -14,6 +14,7 @@
 namespace host::gtk {
 
 class GtkBackend;
+class TopFrameGuard;
 
 struct WindowState : std::enable_shared_from_this<WindowState> {
   GtkBackend* backend = nullptr;
@@ -26,6 +27,8 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
   WebKitUserContentManager* content = nullptr;
   GtkAccelGroup* accels = nullptr;
   std::unique_ptr<MenuBar> menu_bar;
+  // Lets refused navigations into sub-frames only (top_frame_guard.hpp).
+  std::shared_ptr<TopFrameGuard> top_frame_guard;
 
   // Last reported geometry and focus, so that only changes are reported.
   std::optional<PhysicalSize> reported_size;
@@ -35,6 +38,9 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
   guint geometry_idle = 0;
   // A present that could not focus yet because the window was not mapped.
   std::optional<guint32> focus_when_mapped;
+  // A top-frame load is reported once it commits or ends; one the guard stopped, never.
+  bool load_unreported = false;
+  bool load_stopped_by_guard = false;
 
   bool alive() const { return window != nullptr; }
 };

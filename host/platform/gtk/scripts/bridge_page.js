@@ -1,7 +1,13 @@
 // The page's side of the bridge. window.shellBridge.invoke(cmd, args) gives a promise of
 // the command's answer. Calls travel as DOM events to the relay, which lives in a script
 // world of its own and alone can reach the host; the two meet whichever starts first.
-(() => {
+//
+// The backend calls this function with the local origin. The engine's URL patterns that
+// choose where it runs ignore ports, so the page checks its own address: nothing is set up
+// anywhere but on exactly the local origin (no port, no user name).
+(localOrigin) => {
+  if (window.location.origin !== localOrigin || !window.location.href.startsWith(localOrigin + '/')) return;
+
   const pending = new Map();
   const waiting = [];
   let relayReady = false;
@@ -49,4 +55,4 @@
   };
 
   window.dispatchEvent(new CustomEvent('talvo-bridge-hello'));
-})();
+}

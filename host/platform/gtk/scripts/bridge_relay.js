@@ -2,7 +2,13 @@
 // origin only, and is the only script that holds the host's message handler: frames and
 // page scripts cannot reach the handler except through the page's shellBridge. It tells the
 // host the origin and frame it runs in.
-(() => {
+//
+// The backend calls this function with the local origin, and, as for the page's side, it
+// listens for nothing unless the page is exactly on that origin (the engine's URL patterns
+// ignore ports).
+(localOrigin) => {
+  if (window.location.origin !== localOrigin || !window.location.href.startsWith(localOrigin + '/')) return;
+
   const handler = window.webkit.messageHandlers.shellBridge;
 
   const answer = (reply) =>
@@ -31,4 +37,4 @@
   const ready = () => window.dispatchEvent(new CustomEvent('talvo-bridge-ready'));
   window.addEventListener('talvo-bridge-hello', ready);
   ready();
-})();
+}
