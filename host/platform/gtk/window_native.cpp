@@ -276,4 +276,24 @@ Result<std::string> GtkNativeWindow::url() const {
   return std::string(uri ? uri : "");
 }
 
+Result<void> GtkNativeWindow::start_dragging() {
+  if (!s_->alive()) return error(kDestroyed);
+  // Without a held button the move would wait for a release that belongs to no drag.
+  if (!s_->held_press) return error("no mouse button is held on the window");
+  const auto press = *s_->held_press;
+  // The drag owns the pointer from here; its release never reaches the web view.
+  s_->held_press.reset();
+  gtk_window_begin_move_drag(s_->window, int(press.button), press.root_x, press.root_y, press.time);
+  return {};
+}
+
+Result<void> GtkNativeWindow::toggle_maximize() {
+  if (!s_->alive()) return error(kDestroyed);
+  if (gtk_window_is_maximized(s_->window))
+    gtk_window_unmaximize(s_->window);
+  else
+    gtk_window_maximize(s_->window);
+  return {};
+}
+
 }  // namespace host::gtk

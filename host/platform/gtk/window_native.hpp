@@ -35,6 +35,8 @@ class GtkNativeWindow final : public NativeWindow {
   Result<PhysicalPosition> outer_position() const override;
   Result<std::optional<Monitor>> current_monitor() const override;
   Result<std::string> url() const override;
+  Result<void> start_dragging() override;
+  Result<void> toggle_maximize() override;
 
  private:
   std::shared_ptr<WindowState> s_;

@@ -144,6 +144,20 @@ void on_scale(GObject*, GParamSpec*, gpointer data) {
   });
 }
 
+// The page's window drag needs the press it starts from; a press that was let go is none.
+gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
+  WindowState* s = state_of(data);
+  if (event->type == GDK_BUTTON_PRESS)
+    s->held_press = WindowState::Press{event->button, int(event->x_root), int(event->y_root), event->time};
+  return FALSE;
+}
+
+gboolean on_button_release(GtkWidget*, GdkEventButton* event, gpointer data) {
+  WindowState* s = state_of(data);
+  if (s->held_press && s->held_press->button == event->button) s->held_press.reset();
+  return FALSE;
+}
+
 void report_load(WindowState* s, WebKitWebView* view, PageLoadEvent::Kind kind) {
   const char* uri = webkit_web_view_get_uri(view);
   PageLoadEvent event{uri ? uri : "", kind};
@@ -233,6 +247,8 @@ void connect_window_signals(WindowState& s) {
   g_signal_connect(window, "notify::is-active", G_CALLBACK(on_active), &s);
   g_signal_connect(window, "notify::scale-factor", G_CALLBACK(on_scale), &s);
   s.reported_scale = gtk_widget_get_scale_factor(GTK_WIDGET(s.window));
+  g_signal_connect(s.view, "button-press-event", G_CALLBACK(on_button_press), &s);
+  g_signal_connect(s.view, "button-release-event", G_CALLBACK(on_button_release), &s);
   g_signal_connect(s.view, "load-changed", G_CALLBACK(on_load), &s);
   g_signal_connect(s.view, "load-failed", G_CALLBACK(on_load_failed), &s);
   g_signal_connect(s.view, "decide-policy", G_CALLBACK(on_decide_policy), &s);

@@ -41,6 +41,15 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
   // A top-frame load is reported once it commits or ends; one the guard stopped, never.
   bool load_unreported = false;
   bool load_stopped_by_guard = false;
+  // The mouse button pressed on the page and still held: a page's window drag starts
+  // from it (a drag needs the press that began it).
+  struct Press {
+    guint button = 0;
+    int root_x = 0;
+    int root_y = 0;
+    guint32 time = 0;
+  };
+  std::optional<Press> held_press;
 
   bool alive() const { return window != nullptr; }
 };

@@ -109,6 +109,14 @@ class HeadlessWindow final : public NativeWindow {
   Result<PhysicalPosition> outer_position() const override { return r_.position; }
   Result<std::optional<Monitor>> current_monitor() const override { return backend_.monitor_at(r_.position); }
   Result<std::string> url() const override { return r_.url; }
+  Result<void> start_dragging() override {
+    ++r_.drags;
+    return {};
+  }
+  Result<void> toggle_maximize() override {
+    r_.maximized = !r_.maximized;
+    return {};
+  }
 
  private:
   HeadlessBackend& backend_;

@@ -61,6 +61,8 @@ struct WindowRecord {
   std::vector<std::string> evaluated;     // scripts handed over, in order
   int shown = 0;                          // show() calls
   int focus_requests = 0;                 // set_focus() calls
+  int drags = 0;                          // window drags the page started
+  bool maximized = false;
 };
 
 struct DialogRecord {
