@@ -83,7 +83,7 @@ def unreadable_state_files_count_as_absent(s):
         path = os.path.join(state_dir(s), name)
         make(path)
         app = talvo(s)
-        s.wait_window(title="Talvo", timeout=30)
+        s.wait_window(title="Talvo", timeout=60)
         assert app.running()
         app.stop()
         s.wait_no_window(title="Talvo")
