@@ -38,10 +38,11 @@ std::optional<std::filesystem::path> home_dir() {
 
 }  // namespace
 
-std::filesystem::path private_runtime_path() {
+std::string private_runtime_path() {
   const char* tmp = std::getenv("TMPDIR");
-  const std::filesystem::path base = tmp && *tmp == '/' ? tmp : "/tmp";
-  return base / ("host-runtime-" + std::to_string(::getuid()));
+  std::string dir = tmp && *tmp == '/' ? tmp : "/tmp";
+  if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir + "/host-runtime-" + std::to_string(::getuid());
 }
 
 Result<std::filesystem::path> private_runtime_dir() {

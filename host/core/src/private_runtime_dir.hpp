@@ -3,13 +3,14 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "host/result.hpp"
 
 namespace host {
 
-// Where it is; nothing is made.
-std::filesystem::path private_runtime_path();
+// Where it is, as a plain string (cheap: a second start asks on every launch); nothing is made.
+std::string private_runtime_path();
 // Made when missing (mode 0700); an error when something else sits there.
 Result<std::filesystem::path> private_runtime_dir();
 

@@ -1,9 +1,11 @@
 // Where the single-instance guard lives: a directory both copies of the program find the
 // same way, its lock file and the address of its socket. The runtime directory comes
-// first; when it cannot serve (missing, not a directory, something planted at the lock or
-// socket path), the private fallback directory does.
+// first; when it cannot serve (missing, not a directory, something planted at the lock
+// path, or at the socket path so that no socket can be made there), the private fallback
+// directory does.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 
@@ -34,8 +36,10 @@ class UniqueFd {
   int fd_ = -1;
 };
 
+// Plain strings rather than std::filesystem paths: a second start goes through here on every
+// launch and should pay for no more than it needs.
 struct GuardCandidate {
-  std::filesystem::path dir;
+  std::string dir;
   bool private_dir = false;  // must be ours, mode 0700, and not a link
 };
 
@@ -43,13 +47,16 @@ struct GuardCandidate {
 std::vector<GuardCandidate> guard_candidates(const Result<std::filesystem::path>& runtime_dir);
 
 struct GuardPlace {
-  std::filesystem::path dir_path;
-  UniqueFd dir;   // held open: the socket's short address may go through it
+  std::string dir_path;
+  UniqueFd dir;   // held open when checked as private or when the socket's address goes through it
   UniqueFd lock;  // a regular file of ours, opened without following a link
   std::string socket_name;
   sockaddr_un address{};
 
-  std::filesystem::path socket_path() const { return dir_path / socket_name; }
+  std::string socket_path() const { return dir_path + "/" + socket_name; }
+  // For the *at() calls: the socket relative to the open directory, or its whole path.
+  int at() const { return dir ? dir.get() : AT_FDCWD; }
+  std::string socket_at() const { return dir ? socket_name : socket_path(); }
 };
 
 struct PlaceSurvey {

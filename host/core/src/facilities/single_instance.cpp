@@ -97,17 +97,20 @@ Exchange exchange(int fd, std::string_view frame, SteadyClock::time_point deadli
     if (ready == 0) return Exchange::timed_out;
     if (ready < 0 && errno != EINTR) return Exchange::broken;
   }
+  // The answer comes after the running copy has read the frame: wait first, then read.
   for (;;) {
+    pollfd p{fd, POLLIN, 0};
+    const int ready = ::poll(&p, 1, millis_until(deadline, SteadyClock::now()));
+    if (ready == 0) return Exchange::timed_out;
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return Exchange::broken;
+    }
     char ack = 0;
     const ssize_t r = ::recv(fd, &ack, 1, 0);
     if (r == 1) return ack == kAck ? Exchange::acknowledged : Exchange::broken;
     if (r == 0) return Exchange::broken;
-    if (errno == EINTR) continue;
-    if (errno != EAGAIN && errno != EWOULDBLOCK) return Exchange::broken;
-    pollfd p{fd, POLLIN, 0};
-    const int ready = ::poll(&p, 1, millis_until(deadline, SteadyClock::now()));
-    if (ready == 0) return Exchange::timed_out;
-    if (ready < 0 && errno != EINTR) return Exchange::broken;
+    if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return Exchange::broken;
   }
 }
 
@@ -124,7 +127,7 @@ class SingleInstanceFacility final : public Facility {
     if (listening_) {
       listen_fd_.reset();
       // Still under our lock: the socket file is ours to remove.
-      ::unlinkat(place_.dir.get(), place_.socket_name.c_str(), 0);
+      ::unlinkat(place_.at(), place_.socket_at().c_str(), 0);
     }
   }
 
@@ -142,7 +145,7 @@ class SingleInstanceFacility final : public Facility {
         // Another user's copy may live there: it is never handed anything.
         UniqueFd fd;
         if (connect_once(survey.place.address, fd) == 0 && !peer_is_same_user(fd.get()))
-          return error("the single-instance socket " + survey.place.socket_path().string() +
+          return error("the single-instance socket " + survey.place.socket_path() +
                        " belongs to another user");
       }
       if (survey.kind != PlaceSurvey::Kind::usable) {
@@ -174,7 +177,7 @@ class SingleInstanceFacility final : public Facility {
         if (listening) return std::string();
         return listening.error().message;
       }
-      if (errno != EWOULDBLOCK && errno != EINTR) return place.dir_path.string() + ": cannot lock";
+      if (errno != EWOULDBLOCK && errno != EINTR) return place.dir_path + ": cannot lock";
       if (!frame) {
         auto encoded = encode_handoff({new_launch_id(), core->backend->process_arguments(),
                                        core->backend->current_dir(), activation_token()});
@@ -186,8 +189,7 @@ class SingleInstanceFacility final : public Facility {
       if (!failed) {
         // The arguments may carry a sign-in secret: hand them only to our own user.
         if (!peer_is_same_user(fd.get()))
-          return error("the single-instance socket " + place.socket_path().string() +
-                       " belongs to another user");
+          return error("the single-instance socket " + place.socket_path() + " belongs to another user");
         const Exchange result = exchange(fd.get(), *frame, deadline);
         if (result == Exchange::acknowledged) {
           core->backend->exit_process(0);
@@ -196,7 +198,7 @@ class SingleInstanceFacility final : public Facility {
         if (result == Exchange::timed_out) break;
         // Broken before the answer: send again; the running copy drops what it already has.
       } else if (failed != ENOENT && failed != ECONNREFUSED && failed != EAGAIN) {
-        return error("cannot connect to " + place.socket_path().string() + ": " + std::strerror(failed));
+        return error("cannot connect to " + place.socket_path() + ": " + std::strerror(failed));
       }
       // Not listening yet (between taking the lock and listening), or its queue is full.
       if (SteadyClock::now() + delay >= deadline) break;
@@ -205,17 +207,17 @@ class SingleInstanceFacility final : public Facility {
     }
     return error("the running copy did not take the hand-over within " +
                  std::to_string(std::chrono::seconds(kHandoverDeadline).count()) + " s on " +
-                 place.socket_path().string());
+                 place.socket_path());
   }
 
   // Under the lock: listen, or give the lock back and say why.
   Result<void> listen(const std::shared_ptr<AppCore>& core, GuardPlace place) {
     auto give_up = [&](const std::string& what, int e = errno) {
       ::flock(place.lock.get(), LOCK_UN);
-      return error(place.dir_path.string() + ": " + what + ": " + std::strerror(e));
+      return error(place.dir_path + ": " + what + ": " + std::strerror(e));
     };
     // Left by a copy that crashed: we hold the lock now.
-    if (::unlinkat(place.dir.get(), place.socket_name.c_str(), 0) != 0 && errno != ENOENT)
+    if (::unlinkat(place.at(), place.socket_at().c_str(), 0) != 0 && errno != ENOENT)
       return give_up("cannot remove the old socket");
     UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!fd) return give_up("socket");
@@ -226,7 +228,7 @@ class SingleInstanceFacility final : public Facility {
     if (::listen(fd.get(), 64) == 0) wake_.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!wake_) {
       const int e = errno;
-      ::unlinkat(place.dir.get(), place.socket_name.c_str(), 0);
+      ::unlinkat(place.at(), place.socket_at().c_str(), 0);
       return give_up("cannot listen", e);
     }
     listen_fd_ = std::move(fd);
