@@ -48,24 +48,30 @@ class BareBackend final : public host::Backend {
   void restart() override {}
   host::Result<std::unique_ptr<host::NativeWindow>> create_window(
       const std::shared_ptr<host::WindowCore>&) override {
-    return host::error("no windows here");
+    return host::error(host::ErrorKind::unavailable, "no windows here");
   }
-  host::Result<void> set_menu(const host::Menu&) override { return host::error("no menus here"); }
+  host::Result<void> set_menu(const host::Menu&) override {
+    return host::error(host::ErrorKind::unavailable, "no menus here");
+  }
   void menu_item_changed(const host::MenuNode&) override {}
   host::Result<std::unique_ptr<host::NativeTray>> create_tray(
       const std::shared_ptr<host::TrayCore>&) override {
-    return host::error("no tray here");
+    return host::error(host::ErrorKind::unavailable, "no tray here");
   }
   void show_dialog(const host::MessageDialog&, std::function<void(bool)> on_answer) override {
     on_answer(false);
   }
-  host::Result<void> write_clipboard(const std::string&) override { return host::error("no clipboard here"); }
-  host::Result<void> open_url(const std::string&) override { return host::error("no opener here"); }
+  host::Result<void> write_clipboard(const std::string&) override {
+    return host::error(host::ErrorKind::unavailable, "no clipboard here");
+  }
+  host::Result<void> open_url(const std::string&) override {
+    return host::error(host::ErrorKind::unavailable, "no opener here");
+  }
   host::Result<void> register_shortcut(const host::Shortcut&) override {
-    return host::error("no shortcuts here");
+    return host::error(host::ErrorKind::unavailable, "no shortcuts here");
   }
   host::Result<void> unregister_shortcut(const host::Shortcut&) override {
-    return host::error("no shortcuts here");
+    return host::error(host::ErrorKind::unavailable, "no shortcuts here");
   }
   std::vector<std::string> process_arguments() override { return args_; }
 

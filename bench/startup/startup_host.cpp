@@ -21,9 +21,7 @@ int main() {
         std::fflush(stdout);
       })
       .setup([](host::App& app) -> host::Result<void> {
-        auto window =
-            app.window_builder("main", "index.html").title("Démarrage").inner_size(800, 600).build();
-        if (!window) return window.error();
+        HOST_TRY(app.window_builder("main", "index.html").title("Démarrage").inner_size(800, 600).build());
         return {};
       });
   auto app = builder.build(std::move(context), host::gtk::make_backend());

@@ -53,12 +53,11 @@ host::Result<host::Context> build_app_context(const host::EmbeddedAssetSetData& 
     context.default_icon = std::move(icon.value());
 
   auto version = host::Semver::parse(context.config.version);
-  if (!version) return host::error("invalid version " + context.config.version);
+  if (!version)
+    return host::error(host::ErrorKind::invalid_argument, "invalid version " + context.config.version);
   context.package = host::PackageInfo{kProductName, *version, kDescription, kPackageName};
 
-  auto capability = resolve_capability();
-  if (!capability) return capability.error();
-  context.capability = std::move(capability.value());
+  context.capability = HOST_TRY(resolve_capability());
   return context;
 }
 

@@ -22,8 +22,8 @@ host::Builder make_builder() {
       .plugin(host::dialog_facility())
       .plugin(host::updater_facility())
       .plugin(host::global_shortcut_facility(
-          [text = kCallTextShortcut, voice = kCallVoiceShortcut](host::App& app, const host::Shortcut& shortcut,
-                                                                host::ShortcutState state) {
+          [text = kCallTextShortcut, voice = kCallVoiceShortcut](
+              host::App& app, const host::Shortcut& shortcut, host::ShortcutState state) {
             on_global_shortcut(text, voice, app, shortcut, state);
           }));
   builder.invoke_handler(handle_invoke)
@@ -59,7 +59,7 @@ host::Result<host::Result<host::Context>> run_on_context_thread(
   pthread_t thread;
   if (rc == 0) rc = pthread_create(&thread, &attr, context_thread_main, &job);
   pthread_attr_destroy(&attr);
-  if (rc != 0) return host::error(std::strerror(rc));
+  if (rc != 0) return host::error(host::ErrorKind::io, std::strerror(rc));
   pthread_join(thread, nullptr);
   return std::move(*job.result);
 }

@@ -20,7 +20,7 @@ std::optional<std::string> read_if(const std::optional<std::filesystem::path>& p
 }
 
 void save_text(const std::optional<std::filesystem::path>& path, std::string_view content) {
-  if (path) (void)write_state_file(*path, content);
+  if (path) host::ignore_failure(write_state_file(*path, content));
 }
 
 }  // namespace

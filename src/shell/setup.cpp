@@ -16,8 +16,8 @@ host::Result<void> setup_app(host::App& app) {
   // The records every hook and command fetches.
   app.manage(std::make_shared<Clouds>(std::move(list)));
   app.manage(std::make_shared<DeepLinkState>());
-  // The principal instance's window; its outcome is not looked at.
-  (void)principal_window(app);
+  // The principal instance's window; whether it opened is not looked at.
+  principal_window(app);
   return {};
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "text_rules.hpp"
 
@@ -50,18 +51,21 @@ bool write_all(int fd, std::string_view data) {
 
 }  // namespace
 
-bool write_state_file(const std::filesystem::path& path, std::string_view content) {
+host::Result<void> write_state_file(const std::filesystem::path& path, std::string_view content) {
   const auto dir = path.parent_path();
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   std::string temp = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
   int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0)
+    return host::error(host::ErrorKind::io,
+                       "cannot create a file beside " + path.string() + ": " + std::strerror(errno));
   bool ok = write_all(fd, content) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
+    const int failure = errno;
     ::unlink(temp.c_str());
-    return false;
+    return host::error(host::ErrorKind::io, "cannot write " + path.string() + ": " + std::strerror(failure));
   }
   // The rename itself is made durable by flushing the directory.
   int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -69,7 +73,7 @@ bool write_state_file(const std::filesystem::path& path, std::string_view conten
     ::fsync(dfd);
     ::close(dfd);
   }
-  return true;
+  return {};
 }
 
 }  // namespace talvo

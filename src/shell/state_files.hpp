@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/result.hpp"
+
 namespace talvo {
 
 // Far above any real list (a few hundred bytes per instance), low enough that a file
@@ -19,8 +21,8 @@ std::optional<std::string> read_state_file(const std::filesystem::path& path);
 
 // Replaces the file's content atomically: a temporary file beside it, flushed to disk,
 // renamed over the old one, the directory flushed. A crash at any moment leaves the old
-// content or the new one, never a mix. The directory is created first. Gives whether it
-// worked (callers ignore failures).
-bool write_state_file(const std::filesystem::path& path, std::string_view content);
+// content or the new one, never a mix. The directory is created first. Callers ignore
+// failures: the choice is kept in memory and written again with the next change.
+host::Result<void> write_state_file(const std::filesystem::path& path, std::string_view content);
 
 }  // namespace talvo

@@ -50,8 +50,8 @@ host::WindowBuilder& apply_cloud_data_dir(const host::App& app, host::WindowBuil
 }
 
 void show_and_focus(host::Window& window) {
-  (void)window.show();
-  (void)window.set_focus();
+  host::ignore_failure(window.show());
+  host::ignore_failure(window.set_focus());
 }
 
 void open_cloud_window(const host::App& app, uint32_t index) {
@@ -67,7 +67,7 @@ void open_cloud_window(const host::App& app, uint32_t index) {
   copy_main_window_option(builder, app.config().windows);
   apply_cloud_data_dir(app, builder, index);
   if (!server.empty()) builder.initialization_script(server_script(server));
-  (void)builder.build();
+  host::ignore_failure(builder.build());
 }
 
 std::optional<host::Window> principal_window(const host::App& app) {
@@ -89,7 +89,7 @@ std::optional<host::Window> focused_cloud_window(const host::App& app) {
   for (auto& [label, window] : app.windows()) {
     if (!cloud_index_from_label(label)) continue;
     auto focused = window.is_focused();
-    if (focused && focused.value()) return window;
+    if (focused.ok() && focused.value()) return window;
   }
   return std::nullopt;
 }
@@ -98,7 +98,7 @@ void eval_in_active_window(const host::App& app, std::string script) {
   auto w = focused_cloud_window(app);
   if (!w) w = last_active_window(app);
   if (!w) return;
-  (void)w->eval(script);
+  host::ignore_failure(w->eval(script));
   show_and_focus(*w);
 }
 

@@ -2,6 +2,8 @@
 """Window events as the application's hooks hear them: focus gained and lost, sizes and
 positions changed from outside, close requests refused and let through, destruction."""
 
+import os
+
 import harness
 
 
@@ -145,6 +147,25 @@ def second_start_brings_window_forward(s):
     assert s.find_windows(title="Sonde seconde") == []
 
 
+def second_start_while_loading_waits_for_setup(s):
+    # A second start that arrives while the first copy is still loading reaches its hook
+    # only once set-up has finished.
+    argv = [harness.program("PROBE", "build/*/tests/e2e/backend_probe/backend_probe"), "--single-instance",
+            "--load-delay-ms", "1500", "--window", '{"label": "a", "title": "Sonde lente"}']
+    probe = s.start(argv, name="backend_probe", cls=harness.Probe)
+    # The socket exists from the facility's set-up on, before the toolkit has loaded.
+    socket = os.path.join(s.runtime_dir, "org.example.backendprobe.sock")
+    s.wait_until(lambda: os.path.exists(socket), what="the first copy's single-copy socket", interval=0.01)
+    second = s.start([probe.argv[0], "--single-instance"], name="second")
+    assert second.wait_exit() == 0
+    handed = probe.expect(event="second_instance")
+    events = [e.get("event") for e in probe.matching()]
+    assert events.index("ready") < events.index("second_instance"), events
+    assert "setup" in events[:events.index("ready")]
+    assert handed["args"] == [probe.argv[0], "--single-instance"]
+
+
 if __name__ == "__main__":
     harness.main(focus_moves_between_windows, geometry_changes_from_outside, close_refused_then_allowed,
-                 destroy_raises_no_close_request, scale_factor, second_start_brings_window_forward)
+                 destroy_raises_no_close_request, scale_factor, second_start_brings_window_forward,
+                 second_start_while_loading_waits_for_setup)

@@ -20,7 +20,7 @@ host::headless::HeadlessBackend& shell() {
     app.emplace(talvo::make_builder().build(std::move(context.value()), std::move(owned)).value());
     host::run(*app);  // set-up runs and the event queue opens; the headless loop returns at once
     for (const char* label : {"main", "cloud-7", "call", "stray"})
-      (void)app->window_builder(label, "index.html").build();
+      host::ignore_failure(app->window_builder(label, "index.html").build());
     raw->pump();
     return raw;
   }();

@@ -19,7 +19,7 @@ struct Expect {
 TEST(Permissions, FrameworkAndFacilityCommandsFromEveryShellWindow) {
   Shell shell(testing::Files{{"clouds", "0\ta.org\n3\tb.org\n"}});
   open_cloud_window(shell.app(), 3);
-  (void)shell.app().window_builder("call", "index.html#call").visible(false).build();
+  host::ignore_failure(shell.app().window_builder("call", "index.html#call").visible(false).build());
   shell.pump();
   const Expect cases[] = {
       {"host:window.inner_size", {}, std::nullopt},
@@ -63,10 +63,18 @@ TEST(Permissions, OpenerScopes) {
   struct Case {
     const char* url;
     bool opens;
-  } cases[] = {{"https://example.com/a?b#c", true}, {"http://example.com/", true}, {"mailto:a@b.c", true},
-               {"tel:+33123456", true},             {"geo:0,0?q=Paris", true},   {"maps:q=x", true},
-               {"sms:+331", true},                  {"file:///etc/passwd", false}, {"ftp://example.com/", false},
-               {"javascript:alert(1)", false},      {"talvo://new", false},      {"not a url", false}};
+  } cases[] = {{"https://example.com/a?b#c", true},
+               {"http://example.com/", true},
+               {"mailto:a@b.c", true},
+               {"tel:+33123456", true},
+               {"geo:0,0?q=Paris", true},
+               {"maps:q=x", true},
+               {"sms:+331", true},
+               {"file:///etc/passwd", false},
+               {"ftp://example.com/", false},
+               {"javascript:alert(1)", false},
+               {"talvo://new", false},
+               {"not a url", false}};
   std::vector<std::string> opened;
   for (const auto& c : cases) {
     auto answer = shell.backend().call("main", "host:opener.open_url", {{"url", c.url}});
@@ -96,7 +104,7 @@ TEST(Permissions, OnlyTheLocalTopFrameReachesTheBridge) {
 
 TEST(Permissions, AWindowOutsideTheCapabilityCallsNothing) {
   Shell shell;
-  (void)shell.app().window_builder("stray", "index.html").build();
+  host::ignore_failure(shell.app().window_builder("stray", "index.html").build());
   shell.pump();
   EXPECT_EQ(shell.backend().call("stray", "host:window.inner_size").value,
             "command host:window.inner_size not allowed");

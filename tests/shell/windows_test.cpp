@@ -33,8 +33,7 @@ TEST(Setup, ReadsTheStateFilesAndLeavesThemAsTheyWere) {
                              {"next", " 7\n"},
                              {"principal", "2"}};
   Shell shell(files);
-  EXPECT_EQ(shell.clouds(),
-            (CloudList{{{0, "api.example.com"}, {2, "other.org"}, {2, "shadow.org"}}, 7, 2}));
+  EXPECT_EQ(shell.clouds(), (CloudList{{{0, "api.example.com"}, {2, "other.org"}, {2, "shadow.org"}}, 7, 2}));
   EXPECT_EQ(process_values().last_active.load(), 2u);
   // The principal's window opens at start, on its own web data and its server.
   EXPECT_FALSE(shell.window("main"));
@@ -72,7 +71,7 @@ TEST(Windows, OpenCreatesOrBringsBack) {
   EXPECT_FALSE(shell.window("main")->focused);
 
   // Existing and hidden: shown and focused again, nothing rebuilt, title kept.
-  (void)shell.app().get_window("cloud-3")->hide();
+  host::ignore_failure(shell.app().get_window("cloud-3")->hide());
   shell.app().state<Clouds>().with([](CloudList& c) { c.clouds[1].server = "changed.org"; });
   open_cloud_window(shell.app(), 3);
   shell.pump();
@@ -103,7 +102,7 @@ TEST(Windows, ActiveWindowFallbacks) {
   Shell shell(testing::Files{{"clouds", "0\ta.org\n5\tb.org\n"}});
   // The last active instance has no window: the principal's stands in.
   process_values().last_active = 5;
-  (void)shell.app().get_window("main")->hide();
+  host::ignore_failure(shell.app().get_window("main")->hide());
   auto w = last_active_window(shell.app());
   ASSERT_TRUE(w);
   EXPECT_EQ(w->label(), "main");
@@ -111,7 +110,7 @@ TEST(Windows, ActiveWindowFallbacks) {
   EXPECT_TRUE(shell.window("main")->visible);
 
   // No window at all: the principal's opens and gets the script.
-  (void)shell.app().get_window("main")->destroy();
+  host::ignore_failure(shell.app().get_window("main")->destroy());
   EXPECT_FALSE(shell.window("main"));
   eval_in_active_window(shell.app(), "one()");
   shell.pump();

@@ -42,7 +42,7 @@ MenuFactory App::menus() const {
 
 Result<std::optional<Menu>> App::set_menu(Menu bar) {
   return core_->on_ui([&]() -> Result<std::optional<Menu>> {
-    if (auto installed = core_->backend->set_menu(bar); !installed) return installed.error();
+    HOST_TRY(core_->backend->set_menu(bar));
     std::lock_guard lock(core_->menu_mutex);
     auto old = std::move(core_->app_menu);
     core_->app_menu = std::move(bar);
@@ -59,9 +59,7 @@ Result<TrayIcon> App::create_tray(TraySpec spec) {
   return core_->on_ui([&]() -> Result<TrayIcon> {
     auto tray = std::make_shared<TrayCore>();
     tray->spec = std::move(spec);
-    auto native = core_->backend->create_tray(tray);
-    if (!native) return native.error();
-    tray->native = std::move(native.value());
+    tray->native = HOST_TRY(core_->backend->create_tray(tray));
     std::lock_guard lock(core_->menu_mutex);
     core_->trays.push_back(tray);
     return TrayIcon(tray);
@@ -125,10 +123,10 @@ const Clock& App::clock() const {
 
 namespace {
 Result<std::filesystem::path> data_dir(const AppCore& core, DataDir kind) {
-  auto base = core.backend->base_dir(kind);
-  if (!base) return base.error();
-  if (core.context.config.identifier.empty()) return error("the application has no identifier");
-  return *base / core.context.config.identifier;
+  auto base = HOST_TRY(core.backend->base_dir(kind));
+  if (core.context.config.identifier.empty())
+    return error(ErrorKind::not_found, "the application has no identifier");
+  return base / core.context.config.identifier;
 }
 }  // namespace
 
@@ -190,7 +188,7 @@ const std::vector<std::string>& Builder::registrations() const {
 }
 
 Result<App> Builder::build(Context context, std::unique_ptr<Backend> backend) {
-  if (!backend) return error("no platform backend");
+  if (!backend) return error(ErrorKind::unavailable, "no platform backend");
   auto core = std::make_shared<AppCore>();
   core->context = std::move(context);
   core->backend = std::move(backend);
@@ -208,9 +206,10 @@ Result<App> Builder::build(Context context, std::unique_ptr<Backend> backend) {
   }
   // Facility set-up runs before the toolkit starts: a second copy ends in the first one.
   for (auto& facility : core->facilities) {
-    if (auto ok = facility->setup(app); !ok) return error(facility->name() + ": " + ok.error().message);
+    if (auto ok = facility->setup(app); !ok)
+      return error(ok.error().kind, facility->name() + ": " + ok.error().message);
   }
-  if (auto ok = core->backend->initialize(*core); !ok) return ok.error();
+  HOST_TRY(core->backend->initialize(*core));
   return app;
 }
 

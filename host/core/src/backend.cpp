@@ -47,11 +47,12 @@ std::string private_runtime_path() {
 
 Result<std::filesystem::path> private_runtime_dir() {
   const std::filesystem::path dir = private_runtime_path();
-  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return error("cannot create " + dir.string());
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+    return error(ErrorKind::io, "cannot create " + dir.string());
   struct stat st {};
   if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
       (st.st_mode & 0077))
-    return error("unsafe runtime directory " + dir.string());
+    return error(ErrorKind::io, "unsafe runtime directory " + dir.string());
   return dir;
 }
 
@@ -64,7 +65,7 @@ std::string Backend::current_dir() {
 Result<std::filesystem::path> Backend::base_dir(DataDir kind) {
   if (auto dir = env_dir(kind == DataDir::roaming ? "XDG_CONFIG_HOME" : "XDG_DATA_HOME")) return *dir;
   auto home = home_dir();
-  if (!home) return error("no home directory");
+  if (!home) return error(ErrorKind::not_found, "no home directory");
   return kind == DataDir::roaming ? *home / ".config" : *home / ".local" / "share";
 }
 

@@ -95,12 +95,13 @@ std::string numbered_name(std::string_view name, unsigned n) {
 
 Result<DownloadFile> DownloadFile::reserve(const std::filesystem::path& dir, std::string_view suggested) {
   if (!dir.is_absolute())
-    return error("the download directory \"" + dir.string() + "\" is not an absolute path");
+    return error(ErrorKind::invalid_argument,
+                 "the download directory \"" + dir.string() + "\" is not an absolute path");
   DownloadFile file;
   file.dir_ = dir;
   file.name_ = safe_file_name(suggested);
   file.dir_fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (file.dir_fd_ < 0) return error(describe(dir, "cannot open the download directory"));
+  if (file.dir_fd_ < 0) return error(ErrorKind::io, describe(dir, "cannot open the download directory"));
 
   // O_EXCL: only a name nothing holds, not even a link, which is never followed.
   for (unsigned n = 0; n <= kMaxNumber && !file.placeholder_; ++n) {
@@ -109,7 +110,7 @@ Result<DownloadFile> DownloadFile::reserve(const std::filesystem::path& dir, std
         ::openat(file.dir_fd_, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
-      return error(describe(dir / candidate, "cannot create"));
+      return error(ErrorKind::io, describe(dir / candidate, "cannot create"));
     }
     struct stat st {};
     const bool known = ::fstat(fd, &st) == 0;
@@ -118,11 +119,11 @@ Result<DownloadFile> DownloadFile::reserve(const std::filesystem::path& dir, std
     file.placeholder_ = true;
     file.placeholder_dev_ = st.st_dev;
     file.placeholder_ino_ = st.st_ino;
-    if (!known) return error(describe(dir / candidate, "cannot examine"));
+    if (!known) return error(ErrorKind::io, describe(dir / candidate, "cannot examine"));
   }
   if (!file.placeholder_)
-    return error("no free name for \"" + file.name_ + "\" in " + dir.string() + " after " +
-                 std::to_string(kMaxNumber + 1) + " tries");
+    return error(ErrorKind::io, "no free name for \"" + file.name_ + "\" in " + dir.string() + " after " +
+                                    std::to_string(kMaxNumber + 1) + " tries");
 
   std::random_device random;
   for (int attempt = 0; attempt < 16 && file.staging_fd_ < 0; ++attempt) {
@@ -131,13 +132,13 @@ Result<DownloadFile> DownloadFile::reserve(const std::filesystem::path& dir, std
     const std::string name = std::string(kStagingPrefix) + suffix;
     if (::mkdirat(file.dir_fd_, name.c_str(), 0700) != 0) {
       if (errno == EEXIST) continue;
-      return error(describe(dir / name, "cannot create"));
+      return error(ErrorKind::io, describe(dir / name, "cannot create"));
     }
     file.staging_ = name;
     file.staging_fd_ = ::openat(file.dir_fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (file.staging_fd_ < 0) return error(describe(dir / name, "cannot open"));
+    if (file.staging_fd_ < 0) return error(ErrorKind::io, describe(dir / name, "cannot open"));
   }
-  if (file.staging_fd_ < 0) return error("cannot make a private directory in " + dir.string());
+  if (file.staging_fd_ < 0) return error(ErrorKind::io, "cannot make a private directory in " + dir.string());
   return file;
 }
 
@@ -147,7 +148,7 @@ DownloadFile::DownloadFile(DownloadFile&& other) noexcept {
 
 DownloadFile& DownloadFile::operator=(DownloadFile&& other) noexcept {
   if (this == &other) return *this;
-  (void)abandon();  // what this one held is no longer wanted
+  ignore_failure(abandon());  // what this one held is no longer wanted
   dir_ = std::move(other.dir_);
   name_ = std::move(other.name_);
   number_ = other.number_;
@@ -161,7 +162,7 @@ DownloadFile& DownloadFile::operator=(DownloadFile&& other) noexcept {
 }
 
 DownloadFile::~DownloadFile() {
-  (void)abandon();  // nobody is left to tell
+  ignore_failure(abandon());  // nobody is left to tell
 }
 
 std::filesystem::path DownloadFile::path() const {
@@ -173,11 +174,11 @@ std::filesystem::path DownloadFile::staging_path() const {
 }
 
 Result<std::filesystem::path> DownloadFile::complete() {
-  if (staging_fd_ < 0) return error("the download has no file to complete");
+  if (staging_fd_ < 0) return error(ErrorKind::not_found, "the download has no file to complete");
   const std::string staged = numbered_name(name_, number_);
   struct stat st {};
   if (::fstatat(staging_fd_, staged.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
-    return error("the download's file " + staging_path().string() + " is missing");
+    return error(ErrorKind::not_found, "the download's file " + staging_path().string() + " is missing");
   remove_placeholder();
   for (unsigned n = number_; n <= kMaxNumber; ++n) {
     const std::string target = numbered_name(name_, n);
@@ -188,9 +189,9 @@ Result<std::filesystem::path> DownloadFile::complete() {
       if (!removed) return removed.error();
       return placed;
     }
-    if (errno != EEXIST) return error(describe(dir_ / target, "cannot move the download to"));
+    if (errno != EEXIST) return error(ErrorKind::io, describe(dir_ / target, "cannot move the download to"));
   }
-  return error("no free name for \"" + name_ + "\" in " + dir_.string());
+  return error(ErrorKind::io, "no free name for \"" + name_ + "\" in " + dir_.string());
 }
 
 Result<void> DownloadFile::abandon() {
@@ -228,7 +229,7 @@ Result<void> DownloadFile::remove_staging() {
   }
   ::close(std::exchange(staging_fd_, -1));
   if (::unlinkat(dir_fd_, staging_.c_str(), AT_REMOVEDIR) != 0)
-    return error(describe(dir_ / staging_, "cannot remove"));
+    return error(ErrorKind::io, describe(dir_ / staging_, "cannot remove"));
   return {};
 }
 

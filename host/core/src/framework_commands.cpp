@@ -7,12 +7,16 @@
 namespace host {
 namespace {
 
-nlohmann::json size_json(PhysicalSize s) { return {{"width", s.width}, {"height", s.height}}; }
-nlohmann::json position_json(PhysicalPosition p) { return {{"x", p.x}, {"y", p.y}}; }
+nlohmann::json size_json(PhysicalSize s) {
+  return {{"width", s.width}, {"height", s.height}};
+}
+nlohmann::json position_json(PhysicalPosition p) {
+  return {{"x", p.x}, {"y", p.y}};
+}
 
 template <class T, class ToJson>
 void answer(Invoke& call, const Result<T>& result, ToJson to_json) {
-  if (result) {
+  if (result.ok()) {
     call.resolve(to_json(result.value()));
   } else {
     call.reject(result.error().message);
@@ -24,7 +28,7 @@ void act(Invoke& call, Result<void> (NativeWindow::*op)()) {
   auto core = call.window().core();
   auto app = call.app().core();
   auto done = app->on_ui([&]() -> Result<void> {
-    if (core->destroyed || !core->native) return error("the window is destroyed");
+    if (core->destroyed || !core->native) return error(ErrorKind::destroyed, "the window is destroyed");
     return ((*core->native).*op)();
   });
   if (done) {
@@ -65,23 +69,23 @@ std::map<std::string, FacilityCommand, std::less<>> make_table() {
     Window w = c.window();
     answer(c, w.title(), [](const std::string& v) { return nlohmann::json(v); });
   });
-  add("host:window.start_dragging", [](Invoke& c, const CallScopes&) { act(c, &NativeWindow::start_dragging); });
+  add("host:window.start_dragging",
+      [](Invoke& c, const CallScopes&) { act(c, &NativeWindow::start_dragging); });
   add("host:window.internal_toggle_maximize",
       [](Invoke& c, const CallScopes&) { act(c, &NativeWindow::toggle_maximize); });
   add("host:webview.internal_toggle_devtools",
       [](Invoke& c, const CallScopes&) { act(c, &NativeWindow::open_devtools); });
   add("host:app.name", [](Invoke& c, const CallScopes&) { c.resolve(c.app().package_info().name); });
-  add("host:app.version", [](Invoke& c, const CallScopes&) {
-    c.resolve(c.app().package_info().version.to_string());
-  });
+  add("host:app.version",
+      [](Invoke& c, const CallScopes&) { c.resolve(c.app().package_info().version.to_string()); });
   add("host:app.identifier", [](Invoke& c, const CallScopes&) { c.resolve(c.app().config().identifier); });
   // Known to the catalogue so that pages are told "not allowed", never run from a page.
-  for (const char* name : {"host:window.set_size", "host:window.set_position", "host:window.set_title",
-                           "host:window.show", "host:window.hide", "host:window.close", "host:window.destroy",
-                           "host:window.set_focus", "host:window.minimize", "host:window.maximize",
-                           "host:window.set_always_on_top", "host:window.set_fullscreen",
-                           "host:webview.create", "host:webview.navigate", "host:webview.set_zoom",
-                           "host:app.show", "host:app.hide", "host:app.exit", "host:app.restart"}) {
+  for (const char* name :
+       {"host:window.set_size", "host:window.set_position", "host:window.set_title", "host:window.show",
+        "host:window.hide", "host:window.close", "host:window.destroy", "host:window.set_focus",
+        "host:window.minimize", "host:window.maximize", "host:window.set_always_on_top",
+        "host:window.set_fullscreen", "host:webview.create", "host:webview.navigate", "host:webview.set_zoom",
+        "host:app.show", "host:app.hide", "host:app.exit", "host:app.restart"}) {
     add(name, nullptr);
   }
   return table;

@@ -11,7 +11,7 @@ Result<Icon> decode_png(std::span<const uint8_t> png) {
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) {
-    return error(std::string("invalid PNG image: ") + image.message);
+    return error(ErrorKind::invalid_argument, std::string("invalid PNG image: ") + image.message);
   }
   image.format = PNG_FORMAT_RGBA;
   Icon icon;
@@ -21,7 +21,7 @@ Result<Icon> decode_png(std::span<const uint8_t> png) {
   if (!png_image_finish_read(&image, nullptr, icon.rgba.data(), 0, nullptr)) {
     std::string message = image.message;
     png_image_free(&image);
-    return error("invalid PNG image: " + message);
+    return error(ErrorKind::invalid_argument, "invalid PNG image: " + message);
   }
   return icon;
 }

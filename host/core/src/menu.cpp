@@ -4,17 +4,33 @@
 
 namespace host {
 
-MenuKind MenuItem::kind() const { return node_->kind; }
-const std::string& MenuItem::id() const { return node_->id; }
-const std::string& MenuItem::text() const { return node_->text; }
-bool MenuItem::enabled() const { return node_->enabled; }
-const std::optional<std::string>& MenuItem::accelerator() const { return node_->accelerator; }
-Predefined MenuItem::predefined() const { return node_->predefined; }
-const std::vector<MenuItem>& MenuItem::children() const { return node_->children; }
-bool MenuItem::is_checked() const { return node_->checked.load(); }
+MenuKind MenuItem::kind() const {
+  return node_->kind;
+}
+const std::string& MenuItem::id() const {
+  return node_->id;
+}
+const std::string& MenuItem::text() const {
+  return node_->text;
+}
+bool MenuItem::enabled() const {
+  return node_->enabled;
+}
+const std::optional<std::string>& MenuItem::accelerator() const {
+  return node_->accelerator;
+}
+Predefined MenuItem::predefined() const {
+  return node_->predefined;
+}
+const std::vector<MenuItem>& MenuItem::children() const {
+  return node_->children;
+}
+bool MenuItem::is_checked() const {
+  return node_->checked.load();
+}
 
 Result<void> MenuItem::set_checked(bool checked) {
-  if (!node_ || node_->kind != MenuKind::check) return error("not a check item");
+  if (!node_ || node_->kind != MenuKind::check) return error(ErrorKind::invalid_argument, "not a check item");
   node_->checked.store(checked);
   if (auto app = node_->app.lock()) {
     app->on_ui([&] { app->backend->menu_item_changed(*node_); });
@@ -24,7 +40,7 @@ Result<void> MenuItem::set_checked(bool checked) {
 
 Result<MenuItem> MenuFactory::make(MenuNode node) {
   node.app = app_;
-  if (auto checked = app_->backend->check_menu_node(node); !checked) return checked.error();
+  HOST_TRY(app_->backend->check_menu_node(node));
   return MenuItem(std::make_shared<MenuNode>(std::move(node)));
 }
 
@@ -75,18 +91,27 @@ Result<Submenu> MenuFactory::submenu(std::string text, bool enabled, std::vector
   return make(std::move(node));
 }
 
-Result<Menu> MenuFactory::menu(std::vector<MenuItem> items) { return Menu{std::move(items)}; }
+Result<Menu> MenuFactory::menu(std::vector<MenuItem> items) {
+  return Menu{std::move(items)};
+}
 
 std::optional<std::string> predefined_accelerator(Predefined which) {
   switch (which) {
-    case Predefined::undo: return "Ctrl+Z";
-    case Predefined::redo: return "Ctrl+Y";
-    case Predefined::cut: return "Ctrl+X";
-    case Predefined::copy: return "Ctrl+C";
-    case Predefined::paste: return "Ctrl+V";
-    case Predefined::select_all: return "Ctrl+A";
+    case Predefined::undo:
+      return "Ctrl+Z";
+    case Predefined::redo:
+      return "Ctrl+Y";
+    case Predefined::cut:
+      return "Ctrl+X";
+    case Predefined::copy:
+      return "Ctrl+C";
+    case Predefined::paste:
+      return "Ctrl+V";
+    case Predefined::select_all:
+      return "Ctrl+A";
     case Predefined::quit:
-    case Predefined::fullscreen: return std::nullopt;
+    case Predefined::fullscreen:
+      return std::nullopt;
   }
   return std::nullopt;
 }

@@ -14,13 +14,13 @@ std::shared_ptr<AppCore> app_of(const std::shared_ptr<WindowCore>& w) {
 template <class F>
 Result<void> act(const std::shared_ptr<WindowCore>& w, F f) {
   auto app = app_of(w);
-  if (!app) return error("no such window");
+  if (!app) return error(ErrorKind::not_found, "no such window");
   if (app->on_ui_thread()) {
-    if (w->destroyed || !w->native) return error("the window is destroyed");
+    if (w->destroyed || !w->native) return error(ErrorKind::destroyed, "the window is destroyed");
     return f(*w->native);
   }
   app->backend->post([w, f]() mutable {
-    if (!w->destroyed && w->native) (void)f(*w->native);
+    if (!w->destroyed && w->native) ignore_failure(f(*w->native));
   });
   return {};
 }
@@ -29,9 +29,9 @@ Result<void> act(const std::shared_ptr<WindowCore>& w, F f) {
 template <class R, class F>
 Result<R> query(const std::shared_ptr<WindowCore>& w, F f) {
   auto app = app_of(w);
-  if (!app) return error("no such window");
+  if (!app) return error(ErrorKind::not_found, "no such window");
   return app->on_ui([&]() -> Result<R> {
-    if (w->destroyed || !w->native) return error("the window is destroyed");
+    if (w->destroyed || !w->native) return error(ErrorKind::destroyed, "the window is destroyed");
     return f(*w->native);
   });
 }
@@ -117,7 +117,8 @@ Result<Window> WindowBuilder::build() {
     {
       std::lock_guard lock(app->windows_mutex);
       if (app->windows.count(spec_.label))
-        return error("a window with the label \"" + spec_.label + "\" already exists");
+        return error(ErrorKind::invalid_argument,
+                     "a window with the label \"" + spec_.label + "\" already exists");
       app->windows.emplace(spec_.label, core);
     }
     auto native = app->backend->create_window(core);

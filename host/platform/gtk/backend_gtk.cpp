@@ -74,7 +74,7 @@ Result<void> GtkBackend::initialize(AppCore& core) {
   // The window class is the program's name, as the desktop expects.
   if (!g_get_prgname() && !arguments_.empty())
     g_set_prgname(std::filesystem::path(arguments_.front()).filename().c_str());
-  if (!gtk_init_check(nullptr, nullptr)) return error("cannot open the display");
+  if (!gtk_init_check(nullptr, nullptr)) return error(ErrorKind::unavailable, "cannot open the display");
   if (!core.context.config.product_name.empty())
     g_set_application_name(core.context.config.product_name.c_str());
   if (core.context.default_icon) {
@@ -155,14 +155,12 @@ void GtkBackend::tear_down() {
 Result<std::filesystem::path> GtkBackend::web_data_dir(const WindowSpec& spec) const {
   if (spec.data_directory) return *spec.data_directory;
   auto app = core();
-  if (!app) return error("the application is gone");
-  auto local = app->handle().local_data_dir();
-  if (!local) return local.error();
-  return *local / "webdata";
+  if (!app) return error(ErrorKind::destroyed, "the application is gone");
+  return HOST_TRY(app->handle().local_data_dir()) / "webdata";
 }
 
 Result<std::unique_ptr<NativeWindow>> GtkBackend::create_window(const std::shared_ptr<WindowCore>& window) {
-  if (!initialized_ || torn_down_) return error("the GTK backend is not running");
+  if (!initialized_ || torn_down_) return error(ErrorKind::unavailable, "the GTK backend is not running");
   // Never fails: without its web data directory, the window's pages keep their data in memory.
   WebKitWebContext* context = contexts_->for_directory(web_data_dir(window->spec));
 
@@ -210,7 +208,7 @@ guint32 GtkBackend::user_time() const {
 
 Result<void> GtkBackend::check_menu_node(const MenuNode& node) {
   if (node.accelerator && !parse_accelerator(*node.accelerator))
-    return error("unknown accelerator \"" + *node.accelerator + "\"");
+    return error(ErrorKind::invalid_argument, "unknown accelerator \"" + *node.accelerator + "\"");
   return {};
 }
 
@@ -242,8 +240,8 @@ void GtkBackend::menu_item_chosen(WindowState& owner, const std::shared_ptr<Menu
 }
 
 Result<std::unique_ptr<NativeTray>> GtkBackend::create_tray(const std::shared_ptr<TrayCore>& tray) {
-  if (!initialized_ || torn_down_) return error("the GTK backend is not running");
-  if (torn_down_) return error("the GTK backend is not running");
+  if (!initialized_ || torn_down_) return error(ErrorKind::unavailable, "the GTK backend is not running");
+  if (torn_down_) return error(ErrorKind::unavailable, "the GTK backend is not running");
   return services_->create_tray(*this, tray);
 }
 
@@ -262,7 +260,7 @@ void GtkBackend::show_dialog(const MessageDialog& dialog, std::function<void(boo
 }
 
 Result<void> GtkBackend::write_clipboard(const std::string& text) {
-  if (!initialized_ || torn_down_) return error("the GTK backend is not running");
+  if (!initialized_ || torn_down_) return error(ErrorKind::unavailable, "the GTK backend is not running");
   GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
   gtk_clipboard_set_text(clipboard, text.data(), gint(text.size()));
   // Hands the text to a clipboard manager, where there is one, so it outlives us.
@@ -272,23 +270,23 @@ Result<void> GtkBackend::write_clipboard(const std::string& text) {
 }
 
 Result<void> GtkBackend::open_url(const std::string& url) {
-  if (!initialized_ || torn_down_) return error("the GTK backend is not running");
+  if (!initialized_ || torn_down_) return error(ErrorKind::unavailable, "the GTK backend is not running");
   GdkDisplay* display = gdk_display_get_default();
   auto launch = GObjectPtr<GdkAppLaunchContext>::adopt(gdk_display_get_app_launch_context(display));
   gdk_app_launch_context_set_timestamp(launch.get(), user_time());
   GErrorPtr err;
   if (!g_app_info_launch_default_for_uri(url.c_str(), G_APP_LAUNCH_CONTEXT(launch.get()), err.out()))
-    return error(err.message());
+    return error(ErrorKind::io, err.message());
   return {};
 }
 
 Result<void> GtkBackend::register_shortcut(const Shortcut& shortcut) {
-  if (!initialized_ || torn_down_) return error("the GTK backend is not running");
+  if (!initialized_ || torn_down_) return error(ErrorKind::unavailable, "the GTK backend is not running");
   return services_->register_shortcut(*this, shortcut);
 }
 
 Result<void> GtkBackend::unregister_shortcut(const Shortcut& shortcut) {
-  if (!initialized_ || torn_down_) return error("the GTK backend is not running");
+  if (!initialized_ || torn_down_) return error(ErrorKind::unavailable, "the GTK backend is not running");
   return services_->unregister_shortcut(shortcut);
 }
 

@@ -73,7 +73,7 @@ Result<std::unique_ptr<NativeTray>> DesktopServices::create_tray(GtkBackend& bac
 #else
   (void)backend;
   (void)tray;
-  return error("the notification-area icon is not available in this build");
+  return error(ErrorKind::unavailable, "the notification-area icon is not available in this build");
 #endif
 }
 
@@ -91,17 +91,18 @@ Result<void> DesktopServices::register_shortcut(GtkBackend& backend, const Short
 #else
   (void)backend;
   (void)shortcut;
-  return error("global shortcuts are not available in this build");
+  return error(ErrorKind::unavailable, "global shortcuts are not available in this build");
 #endif
 }
 
 Result<void> DesktopServices::unregister_shortcut(const Shortcut& shortcut) {
 #if HOST_GTK_HAVE_SHORTCUTS_X11
-  if (!shortcuts) return error("the shortcut " + shortcut.to_string() + " is not registered");
+  if (!shortcuts)
+    return error(ErrorKind::not_found, "the shortcut " + shortcut.to_string() + " is not registered");
   return shortcuts->unregister_shortcut(shortcut);
 #else
   (void)shortcut;
-  return error("global shortcuts are not available in this build");
+  return error(ErrorKind::unavailable, "global shortcuts are not available in this build");
 #endif
 }
 

@@ -33,7 +33,8 @@ void say(const DownloadJob& job, const std::string& what) {
 Result<std::filesystem::path> download_directory() {
   const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
   if (!dir || !*dir) dir = g_get_home_dir();
-  if (!dir || !*dir) return error("there is neither a download directory nor a home directory");
+  if (!dir || !*dir)
+    return error(ErrorKind::not_found, "there is neither a download directory nor a home directory");
   return std::filesystem::path(dir);
 }
 

@@ -111,17 +111,19 @@ void X11Shortcuts::install_release_filter() {
 
 host::Result<void> X11Shortcuts::register_shortcut(const host::Shortcut& shortcut) {
   GdkDisplay* display = gdk_display_get_default();
-  if (!display || !GDK_IS_X11_DISPLAY(display)) return host::error("global shortcuts need an X11 display");
+  if (!display || !GDK_IS_X11_DISPLAY(display))
+    return host::error(host::ErrorKind::unavailable, "global shortcuts need an X11 display");
   static bool keybinder_ready = false;
   if (!keybinder_ready) {
     keybinder_init();
     keybinder_ready = true;
   }
   for (auto& binding : bindings_)
-    if (binding->shortcut == shortcut) return host::error(shortcut.to_string() + " is already registered");
+    if (binding->shortcut == shortcut)
+      return host::error(host::ErrorKind::invalid_argument, shortcut.to_string() + " is already registered");
 
   auto key = keybinder_key_name(shortcut.key);
-  if (!key) return host::error("unknown key: " + shortcut.key);
+  if (!key) return host::error(host::ErrorKind::invalid_argument, "unknown key: " + shortcut.key);
   auto binding = std::make_unique<Binding>();
   binding->shortcut = shortcut;
   if (shortcut.mods & host::modifiers::shift) binding->accelerator += "<Shift>";
@@ -137,7 +139,7 @@ host::Result<void> X11Shortcuts::register_shortcut(const host::Shortcut& shortcu
   // client holds the combination).
   if (!keybinder_bind_full(binding->accelerator.c_str(), on_press, binding.get(), nullptr)) {
     keybinder_unbind_all(binding->accelerator.c_str());
-    return host::error(shortcut.to_string() + " is held by another program");
+    return host::error(host::ErrorKind::unavailable, shortcut.to_string() + " is held by another program");
   }
   bindings_.push_back(std::move(binding));
   return {};
@@ -146,7 +148,8 @@ host::Result<void> X11Shortcuts::register_shortcut(const host::Shortcut& shortcu
 host::Result<void> X11Shortcuts::unregister_shortcut(const host::Shortcut& shortcut) {
   auto found = std::find_if(bindings_.begin(), bindings_.end(),
                             [&](const std::unique_ptr<Binding>& b) { return b->shortcut == shortcut; });
-  if (found == bindings_.end()) return host::error(shortcut.to_string() + " is not registered");
+  if (found == bindings_.end())
+    return host::error(host::ErrorKind::not_found, shortcut.to_string() + " is not registered");
   keybinder_unbind_all((*found)->accelerator.c_str());
   bindings_.erase(found);
   return {};

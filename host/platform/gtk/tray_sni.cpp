@@ -431,8 +431,9 @@ host::Result<std::unique_ptr<SniTray>> SniTray::create(
     const std::shared_ptr<host::TrayCore>& tray,
     std::function<void(const std::shared_ptr<host::MenuNode>&)> on_menu_item,
     std::function<void(const host::TrayEvent&)> on_event) {
-  if (!tray) return host::error("tray: no tray given");
-  if (auto bad = check_icon(tray->spec.icon)) return host::error("tray: " + *bad);
+  if (!tray) return host::error(host::ErrorKind::not_found, "tray: no tray given");
+  if (auto bad = check_icon(tray->spec.icon))
+    return host::error(host::ErrorKind::invalid_argument, "tray: " + *bad);
   auto state = std::make_unique<State>();
   state->tray = tray;
   state->on_menu_item = std::move(on_menu_item);
@@ -441,7 +442,7 @@ host::Result<std::unique_ptr<SniTray>> SniTray::create(
     std::string message = "tray: " + what + (err ? std::string(": ") + err->message : std::string());
     if (err) g_error_free(err);
     state.reset();
-    return host::error(message);
+    return host::error(host::ErrorKind::io, message);
   };
 
   GError* err = nullptr;

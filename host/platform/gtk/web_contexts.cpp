@@ -18,13 +18,13 @@ namespace {
 Result<std::filesystem::path> usable_directory(const std::filesystem::path& dir) {
   std::error_code ec;
   std::filesystem::path absolute = std::filesystem::absolute(dir, ec);
-  if (ec) return error(ec.message());
+  if (ec) return error(ErrorKind::io, ec.message());
   std::filesystem::path key = std::filesystem::weakly_canonical(absolute, ec);
-  if (ec || key.empty()) return error(ec ? ec.message() : "no such place");
+  if (ec || key.empty()) return error(ErrorKind::not_found, ec ? ec.message() : "no such place");
   std::filesystem::create_directories(key, ec);
-  if (ec) return error(ec.message());
-  if (!std::filesystem::is_directory(key, ec)) return error("not a directory");
-  if (::access(key.c_str(), W_OK | X_OK) != 0) return error(std::strerror(errno));
+  if (ec) return error(ErrorKind::io, ec.message());
+  if (!std::filesystem::is_directory(key, ec)) return error(ErrorKind::io, "not a directory");
+  if (::access(key.c_str(), W_OK | X_OK) != 0) return error(ErrorKind::io, std::strerror(errno));
   return key;
 }
 

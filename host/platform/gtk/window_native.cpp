@@ -146,45 +146,46 @@ GtkNativeWindow::~GtkNativeWindow() {
 }
 
 Result<void> GtkNativeWindow::show() {
-  if (!s_->alive()) return error(kDestroyed);
+  if (!s_->alive()) return error(ErrorKind::destroyed, kDestroyed);
   present_window(*s_);
   return {};
 }
 
 Result<void> GtkNativeWindow::hide() {
-  if (!s_->alive()) return error(kDestroyed);
+  if (!s_->alive()) return error(ErrorKind::destroyed, kDestroyed);
   gtk_widget_hide(GTK_WIDGET(s_->window));
   return {};
 }
 
 Result<void> GtkNativeWindow::set_focus() {
-  if (!s_->alive()) return error(kDestroyed);
+  if (!s_->alive()) return error(ErrorKind::destroyed, kDestroyed);
   present_window(*s_);
   return {};
 }
 
 Result<void> GtkNativeWindow::destroy() {
-  if (!s_->alive()) return error(kDestroyed);
+  if (!s_->alive()) return error(ErrorKind::destroyed, kDestroyed);
   gtk_widget_destroy(GTK_WIDGET(s_->window));  // reported from the "destroy" signal
   return {};
 }
 
 Result<void> GtkNativeWindow::set_title(const std::string& title) {
-  if (!s_->alive()) return error(kDestroyed);
+  if (!s_->alive()) return error(ErrorKind::destroyed, kDestroyed);
   gtk_window_set_title(s_->window, title.c_str());
   return {};
 }
 
 Result<void> GtkNativeWindow::eval(const std::string& script) {
-  if (!s_->alive()) return error(kDestroyed);
+  if (!s_->alive()) return error(ErrorKind::destroyed, kDestroyed);
   webkit_web_view_evaluate_javascript(s_->view, script.data(), gssize(script.size()), nullptr, nullptr,
                                       nullptr, nullptr, nullptr);
   return {};
 }
 
 Result<void> GtkNativeWindow::set_inner_size(LogicalSize size) {
-  if (!s_->alive()) return error(kDestroyed);
-  if (size.width < 1 || size.height < 1) return error("a window size must be positive");
+  if (!s_->alive()) return error(ErrorKind::destroyed, kDestroyed);
+  if (size.width < 1 || size.height < 1)
+    return error(ErrorKind::invalid_argument, "a window size must be positive");
   if (!gtk_window_get_resizable(s_->window))
     gtk_widget_set_size_request(GTK_WIDGET(s_->window), logical(size.width), logical(size.height));
   gtk_window_resize(s_->window, logical(size.width), logical(size.height));
@@ -192,43 +193,43 @@ Result<void> GtkNativeWindow::set_inner_size(LogicalSize size) {
 }
 
 Result<void> GtkNativeWindow::set_outer_position(LogicalPosition position) {
-  if (!s_->alive()) return error(kDestroyed);
+  if (!s_->alive()) return error(ErrorKind::destroyed, kDestroyed);
   gtk_window_move(s_->window, logical(position.x), logical(position.y));
   return {};
 }
 
 Result<void> GtkNativeWindow::set_icon(const Icon& icon) {
-  if (!s_->alive()) return error(kDestroyed);
+  if (!s_->alive()) return error(ErrorKind::destroyed, kDestroyed);
   auto pixbuf = GObjectPtr<GdkPixbuf>::adopt(pixbuf_from_icon(icon));
-  if (!pixbuf) return error("the icon's pixels do not match its size");
+  if (!pixbuf) return error(ErrorKind::invalid_argument, "the icon's pixels do not match its size");
   gtk_window_set_icon(s_->window, pixbuf.get());
   return {};
 }
 
 Result<void> GtkNativeWindow::open_devtools() {
-  if (!s_->alive()) return error(kDestroyed);
+  if (!s_->alive()) return error(ErrorKind::destroyed, kDestroyed);
   webkit_web_inspector_show(webkit_web_view_get_inspector(s_->view));
   return {};
 }
 
 Result<std::string> GtkNativeWindow::title() const {
-  if (!s_->alive()) return error(kDestroyed);
+  if (!s_->alive()) return error(ErrorKind::destroyed, kDestroyed);
   const char* t = gtk_window_get_title(s_->window);
   return std::string(t ? t : "");
 }
 
 Result<bool> GtkNativeWindow::is_visible() const {
-  if (!s_->alive()) return error(kDestroyed);
+  if (!s_->alive()) return error(ErrorKind::destroyed, kDestroyed);
   return bool(gtk_widget_get_visible(GTK_WIDGET(s_->window)));
 }
 
 Result<bool> GtkNativeWindow::is_focused() const {
-  if (!s_->alive()) return error(kDestroyed);
+  if (!s_->alive()) return error(ErrorKind::destroyed, kDestroyed);
   return bool(gtk_window_is_active(s_->window));
 }
 
 Result<PhysicalSize> GtkNativeWindow::inner_size() const {
-  if (!s_->alive()) return error(kDestroyed);
+  if (!s_->alive()) return error(ErrorKind::destroyed, kDestroyed);
   int w = 0, h = 0;
   gtk_window_get_size(s_->window, &w, &h);
   const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(s_->window));
@@ -236,12 +237,12 @@ Result<PhysicalSize> GtkNativeWindow::inner_size() const {
 }
 
 Result<double> GtkNativeWindow::scale_factor() const {
-  if (!s_->alive()) return error(kDestroyed);
+  if (!s_->alive()) return error(ErrorKind::destroyed, kDestroyed);
   return double(gtk_widget_get_scale_factor(GTK_WIDGET(s_->window)));
 }
 
 Result<PhysicalPosition> GtkNativeWindow::outer_position() const {
-  if (!s_->alive()) return error(kDestroyed);
+  if (!s_->alive()) return error(ErrorKind::destroyed, kDestroyed);
   const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(s_->window));
   GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(s_->window));
   if (gdk && gtk_widget_get_mapped(GTK_WIDGET(s_->window))) {
@@ -255,7 +256,7 @@ Result<PhysicalPosition> GtkNativeWindow::outer_position() const {
 }
 
 Result<std::optional<Monitor>> GtkNativeWindow::current_monitor() const {
-  if (!s_->alive()) return error(kDestroyed);
+  if (!s_->alive()) return error(ErrorKind::destroyed, kDestroyed);
   GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(s_->window));
   GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(s_->window));
   GdkMonitor* monitor = nullptr;
@@ -271,15 +272,15 @@ Result<std::optional<Monitor>> GtkNativeWindow::current_monitor() const {
 }
 
 Result<std::string> GtkNativeWindow::url() const {
-  if (!s_->alive()) return error(kDestroyed);
+  if (!s_->alive()) return error(ErrorKind::destroyed, kDestroyed);
   const char* uri = webkit_web_view_get_uri(s_->view);
   return std::string(uri ? uri : "");
 }
 
 Result<void> GtkNativeWindow::start_dragging() {
-  if (!s_->alive()) return error(kDestroyed);
+  if (!s_->alive()) return error(ErrorKind::destroyed, kDestroyed);
   // Without a held button the move would wait for a release that belongs to no drag.
-  if (!s_->held_press) return error("no mouse button is held on the window");
+  if (!s_->held_press) return error(ErrorKind::unavailable, "no mouse button is held on the window");
   const auto press = *s_->held_press;
   // The drag owns the pointer from here; its release never reaches the web view.
   s_->held_press.reset();
@@ -288,7 +289,7 @@ Result<void> GtkNativeWindow::start_dragging() {
 }
 
 Result<void> GtkNativeWindow::toggle_maximize() {
-  if (!s_->alive()) return error(kDestroyed);
+  if (!s_->alive()) return error(ErrorKind::destroyed, kDestroyed);
   if (gtk_window_is_maximized(s_->window))
     gtk_window_unmaximize(s_->window);
   else

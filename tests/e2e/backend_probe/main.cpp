@@ -84,7 +84,7 @@ json position_json(host::PhysicalPosition p) {
 
 template <class T, class F>
 json answer(const host::Result<T>& r, F to_json) {
-  if (!r) return {{"ok", false}, {"error", r.error().message}};
+  if (!r.ok()) return {{"ok", false}, {"error", r.error().message}};
   return {{"ok", true}, {"value", to_json(r.value())}};
 }
 
@@ -178,7 +178,7 @@ host::Result<void> install_menu(host::App& app) {
     auto installed = app.set_menu(bar);
     if (!installed) return installed.error();
   } catch (const std::exception& e) {
-    return host::error(e.what());
+    return host::error(host::ErrorKind::io, e.what());
   }
   return {};
 }
@@ -215,8 +215,8 @@ void run_op(host::App app, json op) {
       // From a task thread, the way the shell asks: the worker waits for the answer.
       app.spawn([app, dialog, reply] {
         auto answer = app.dialogs().show_blocking(dialog);
-        reply(answer ? json{{"ok", true}, {"value", answer.value()}, {"ui_thread", app.is_ui_thread()}}
-                     : json{{"ok", false}, {"error", answer.error().message}});
+        reply(answer.ok() ? json{{"ok", true}, {"value", answer.value()}, {"ui_thread", app.is_ui_thread()}}
+                          : json{{"ok", false}, {"error", answer.error().message}});
       });
     } else {
       app.dialogs().show(dialog, [reply, app](bool first) {
@@ -293,11 +293,14 @@ int main(int argc, char** argv) {
 
   std::vector<json> windows;
   bool single_instance = false;
+  int load_delay_ms = 0;  // a slow toolkit start, for what arrives before set-up
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--window") == 0 && i + 1 < argc)
       windows.push_back(json::parse(argv[++i], nullptr, false));
     else if (std::strcmp(argv[i], "--single-instance") == 0)
       single_instance = true;
+    else if (std::strcmp(argv[i], "--load-delay-ms") == 0 && i + 1 < argc)
+      load_delay_ms = std::atoi(argv[++i]);
   }
 
   host::Builder builder;
@@ -307,7 +310,7 @@ int main(int argc, char** argv) {
         host::single_instance_facility([](host::App& app, std::vector<std::string> args, std::string cwd) {
           emit({{"event", "second_instance"}, {"args", args}, {"cwd", cwd}});
           auto all = app.windows();
-          if (!all.empty()) (void)all.begin()->second.set_focus();
+          if (!all.empty()) host::ignore_failure(all.begin()->second.set_focus());
         }));
   }
   builder.plugin(probe::make_probe_facility())
@@ -353,6 +356,7 @@ int main(int argc, char** argv) {
         emit(line);
       })
       .setup([windows](host::App& app) -> host::Result<void> {
+        emit({{"event", "setup"}});
         for (const auto& w : windows) {
           auto made = open_window(app, w);
           if (!made) return made.error();
@@ -375,6 +379,7 @@ int main(int argc, char** argv) {
     emit({{"event", "error"}, {"message", app.error().message}});
     return 2;
   }
+  if (load_delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(load_delay_ms));
   const int code = host::run(app.value());
   emit({{"event", "exit"}, {"code", code}});
   return code;

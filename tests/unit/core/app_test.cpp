@@ -36,8 +36,8 @@ TEST(App, LabelsAreUniqueAmongOpenWindows) {
   ASSERT_TRUE(b.app.window_builder("w", "index.html").build());
   auto again = b.app.window_builder("w", "index.html").build();
   ASSERT_FALSE(again);
-  EXPECT_EQ(again.error().message, "a window with the label \"w\" already exists");
-  (void)b.app.get_window("w")->destroy();
+  EXPECT_EQ(again.error().kind, host::ErrorKind::invalid_argument);
+  host::ignore_failure(b.app.get_window("w")->destroy());
   EXPECT_FALSE(b.app.get_window("w"));
   EXPECT_TRUE(b.app.window_builder("w", "index.html").build());
 }
@@ -48,8 +48,8 @@ TEST(App, WindowOperationsFromATaskRunOnTheUiThread) {
   std::atomic<bool> done{false};
   std::string seen;
   b.app.spawn([&] {
-    (void)w.set_title("Deux");  // posted
-    seen = w.title().value();   // waits for the UI thread, which ran the title change first
+    host::ignore_failure(w.set_title("Deux"));  // posted
+    seen = w.title().value();                   // waits for the UI thread, which ran the title change first
     done = true;
   });
   while (!done) b.backend->pump();
@@ -80,7 +80,9 @@ TEST(Dialogs, BlockingAnswerAndReleaseAtExit) {
   b.app.exit(0);
   while (answers.load() < 2) std::this_thread::yield();
   EXPECT_EQ(second, false);
-  EXPECT_FALSE(b.app.dialogs().show_blocking({"x", "y"}));  // not from the UI thread
+  auto on_ui_thread = b.app.dialogs().show_blocking({"x", "y"});  // would wait on the thread that answers
+  ASSERT_FALSE(on_ui_thread.ok());
+  EXPECT_EQ(on_ui_thread.error().kind, host::ErrorKind::not_allowed);
 }
 
 // Events from outside wait for set-up, then come one at a time: an event raised while a
@@ -99,7 +101,7 @@ TEST(Events, WaitForSetupThenComeOneAtATime) {
       })
       .setup([&](host::App& app) -> host::Result<void> {
         heard.push_back("setup");
-        if (auto made = app.window_builder("w", "index.html").build(); !made) return made.error();
+        HOST_TRY(app.window_builder("w", "index.html").build());
         backend->resize("w", {300, 200});  // the toolkit reports a size while set-up runs
         heard.push_back("setup done");
         return {};
@@ -121,12 +123,12 @@ TEST(Events, PredefinedQuitEndsTheProgram) {
         auto f = app.menus();
         auto quit = f.predefined(host::Predefined::quit, "Quitter Talvo");
         auto other = f.item("autre", "Autre", true);
-        if (!quit || !other) return host::error("menu items");
+        if (!quit || !other) return host::error(host::ErrorKind::invalid_argument, "menu items");
         auto file = f.submenu("Fichier", true, {*other, *quit});
         if (!file) return file.error();
         auto bar = f.menu({*file});
         if (!bar) return bar.error();
-        if (auto set = app.set_menu(*bar); !set) return set.error();
+        HOST_TRY(app.set_menu(*bar));
         return {};
       });
   auto b = build(std::move(builder));

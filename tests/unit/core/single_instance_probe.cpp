@@ -103,6 +103,8 @@ int main(int argc, char** argv) {
     std::cerr << "build failed: " << app.error().message << std::endl;
     return 101;
   }
+  // The headless loop runs set-up and returns; the loop below pumps what arrives later.
+  host::run(app.value());
   say("ready");
   std::atomic<bool> closed{false};
   std::thread stdin_watch([&closed] {

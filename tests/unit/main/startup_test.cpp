@@ -30,7 +30,7 @@ TEST(Startup, ContextThreadHasAnEightMebibyteStack) {
     char buf[32] = {};
     pthread_getname_np(pthread_self(), buf, sizeof buf);
     name = buf;
-    return host::error("stop");
+    return host::error(host::ErrorKind::io, "stop");
   });
   ASSERT_TRUE(result);
   EXPECT_FALSE(result.value());
@@ -96,7 +96,8 @@ TEST(Startup, BuildOpensNoWindowAndSetupRuns) {
 
 TEST(Startup, SetupErrorEndsStartUp) {
   host::Builder builder;
-  builder.setup([](host::App&) -> host::Result<void> { return host::error("no tray"); });
+  builder.setup(
+      [](host::App&) -> host::Result<void> { return host::error(host::ErrorKind::unavailable, "no tray"); });
   auto started = build_on(std::make_unique<host::headless::HeadlessBackend>(), std::move(builder));
   ASSERT_TRUE(started.app);
   testing::internal::CaptureStderr();

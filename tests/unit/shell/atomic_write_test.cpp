@@ -20,13 +20,13 @@ TEST(StateFiles, KilledWriterLeavesOldOrNewContent) {
   // Two contents of different lengths, so a torn write could not pass for either.
   const std::string a(20000, 'a');
   const std::string b = std::string(7000, 'b') + "\n";
-  ASSERT_TRUE(write_state_file(file, a));
+  ASSERT_TRUE(write_state_file(file, a).ok());
   std::mt19937 random(1234);
   for (int round = 0; round < 40; ++round) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      for (bool flip = false;; flip = !flip) write_state_file(file, flip ? a : b);
+      for (bool flip = false;; flip = !flip) host::ignore_failure(write_state_file(file, flip ? a : b));
     }
     usleep(200 + random() % 3000);
     kill(child, SIGKILL);
@@ -43,15 +43,15 @@ TEST(StateFiles, ReadRefusesInvalidUtf8AndMissingFiles) {
   ASSERT_TRUE(mkdtemp(pattern));
   const std::filesystem::path dir = pattern;
   EXPECT_FALSE(read_state_file(dir / "none"));
-  ASSERT_TRUE(write_state_file(dir / "bad", "1\t\xff\xfe\n"));
+  ASSERT_TRUE(write_state_file(dir / "bad", "1\t\xff\xfe\n").ok());
   EXPECT_FALSE(read_state_file(dir / "bad"));
-  ASSERT_TRUE(write_state_file(dir / "surrogate", "\xed\xa0\x80"));
+  ASSERT_TRUE(write_state_file(dir / "surrogate", "\xed\xa0\x80").ok());
   EXPECT_FALSE(read_state_file(dir / "surrogate"));
-  ASSERT_TRUE(write_state_file(dir / "good", "1\tbücher\n"));
+  ASSERT_TRUE(write_state_file(dir / "good", "1\tbücher\n").ok());
   EXPECT_EQ(read_state_file(dir / "good"), "1\tbücher\n");
   // Creates missing directories; fails quietly where it cannot write.
-  EXPECT_TRUE(write_state_file(dir / "a" / "b" / "next", "3"));
-  EXPECT_FALSE(write_state_file("/proc/version/next", "3"));
+  EXPECT_TRUE(write_state_file(dir / "a" / "b" / "next", "3").ok());
+  EXPECT_FALSE(write_state_file("/proc/version/next", "3").ok());
   std::filesystem::remove_all(dir);
 }
 
@@ -64,9 +64,10 @@ TEST(StateFiles, ReadTakesOnlyBoundedRegularFiles) {
   std::filesystem::create_directory(dir / "directory");
   std::filesystem::create_symlink("/dev/zero", dir / "zero");
   // Sparse, so the test costs no disk: one byte over the bound, and exactly at it.
-  std::filesystem::resize_file((write_state_file(dir / "huge", ""), dir / "huge"), kMaxStateFileSize + 1);
-  std::filesystem::resize_file((write_state_file(dir / "largest", ""), dir / "largest"), kMaxStateFileSize);
-  ASSERT_TRUE(write_state_file(dir / "target", "0\texample.com\n"));
+  for (const char* name : {"huge", "largest"}) ASSERT_TRUE(write_state_file(dir / name, "").ok());
+  std::filesystem::resize_file(dir / "huge", kMaxStateFileSize + 1);
+  std::filesystem::resize_file(dir / "largest", kMaxStateFileSize);
+  ASSERT_TRUE(write_state_file(dir / "target", "0\texample.com\n").ok());
   std::filesystem::create_symlink(dir / "target", dir / "link");
   for (const char* absent : {"fifo", "directory", "zero", "huge"})
     EXPECT_FALSE(read_state_file(dir / absent)) << absent;

@@ -50,8 +50,12 @@ class NativeWindow {
   virtual Result<std::optional<Monitor>> current_monitor() const = 0;
   virtual Result<std::string> url() const = 0;
   // The page's own window controls (a drawn title bar).
-  virtual Result<void> start_dragging() { return error("dragging is not supported here"); }
-  virtual Result<void> toggle_maximize() { return error("maximizing is not supported here"); }
+  virtual Result<void> start_dragging() {
+    return error(ErrorKind::unavailable, "dragging is not supported here");
+  }
+  virtual Result<void> toggle_maximize() {
+    return error(ErrorKind::unavailable, "maximizing is not supported here");
+  }
 };
 
 class NativeTray {

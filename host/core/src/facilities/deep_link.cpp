@@ -1,13 +1,14 @@
+#include "builtin.hpp"
 #include "host/detail/app_core.hpp"
 #include "host/url.hpp"
-#include "builtin.hpp"
 
 namespace host {
 
 Result<void> DeepLinkFacility::setup(App& app) {
   const auto& settings = app.config().facilities;
   if (auto it = settings.find(facility_names::deep_link); it != settings.end()) {
-    const auto& schemes_json = it->second.value("desktop", nlohmann::json::object()).value("schemes", nlohmann::json::array());
+    const auto& schemes_json =
+        it->second.value("desktop", nlohmann::json::object()).value("schemes", nlohmann::json::array());
     for (const auto& s : schemes_json)
       if (s.is_string()) schemes.push_back(s.get<std::string>());
   }
@@ -16,7 +17,8 @@ Result<void> DeepLinkFacility::setup(App& app) {
   return {};
 }
 
-std::vector<std::string> DeepLinkFacility::links_in(const std::vector<std::string>& args, size_t first) const {
+std::vector<std::string> DeepLinkFacility::links_in(const std::vector<std::string>& args,
+                                                    size_t first) const {
   std::vector<std::string> links;
   for (size_t i = first; i < args.size(); ++i) {
     auto parsed = url::parse(args[i]);
@@ -36,7 +38,9 @@ std::vector<FacilityCommand> DeepLinkFacility::commands() {
                      "host:deep-link.is_registered"});
 }
 
-std::unique_ptr<Facility> deep_link_facility() { return std::make_unique<DeepLinkFacility>(); }
+std::unique_ptr<Facility> deep_link_facility() {
+  return std::make_unique<DeepLinkFacility>();
+}
 
 namespace {
 DeepLinkFacility* deep_links_of(const std::shared_ptr<AppCore>& app) {
@@ -46,7 +50,7 @@ DeepLinkFacility* deep_links_of(const std::shared_ptr<AppCore>& app) {
 
 Result<std::optional<std::vector<std::string>>> DeepLinks::get_current() {
   auto* f = deep_links_of(app_);
-  if (!f) return error("the link-scheme facility is not registered");
+  if (!f) return error(ErrorKind::not_found, "the link-scheme facility is not registered");
   std::lock_guard lock(f->mutex);
   return f->current;
 }

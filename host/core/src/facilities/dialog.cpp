@@ -1,7 +1,7 @@
 #include <future>
 
-#include "host/detail/app_core.hpp"
 #include "builtin.hpp"
+#include "host/detail/app_core.hpp"
 
 namespace host {
 
@@ -10,7 +10,9 @@ std::vector<FacilityCommand> DialogFacility::commands() {
                      "host:dialog.save"});
 }
 
-std::unique_ptr<Facility> dialog_facility() { return std::make_unique<DialogFacility>(); }
+std::unique_ptr<Facility> dialog_facility() {
+  return std::make_unique<DialogFacility>();
+}
 
 void Dialogs::show(MessageDialog dialog, std::function<void(bool)> on_answer) {
   if (!app_->find_facility(facility_names::dialog)) {
@@ -27,8 +29,10 @@ void Dialogs::show(MessageDialog dialog, std::function<void(bool)> on_answer) {
 }
 
 Result<bool> Dialogs::show_blocking(MessageDialog dialog) {
-  if (!app_->find_facility(facility_names::dialog)) return error("the dialog facility is not registered");
-  if (app_->on_ui_thread()) return error("a blocking dialog cannot be shown from the UI thread");
+  if (!app_->find_facility(facility_names::dialog))
+    return error(ErrorKind::not_found, "the dialog facility is not registered");
+  if (app_->on_ui_thread())
+    return error(ErrorKind::not_allowed, "a blocking dialog cannot be shown from the UI thread");
   auto answer = std::make_shared<BlockingAnswer>(app_->tasks);
   auto future = answer->promise.get_future();
   {

@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "host/detail/app_core.hpp"
 #include "builtin.hpp"
+#include "host/detail/app_core.hpp"
 
 namespace host {
 
@@ -23,11 +23,12 @@ GlobalShortcutFacility* shortcuts_of(const std::shared_ptr<AppCore>& app) {
 
 Result<void> GlobalShortcuts::register_shortcut(const Shortcut& shortcut) {
   auto* f = shortcuts_of(app_);
-  if (!f) return error("the global-shortcut facility is not registered");
+  if (!f) return error(ErrorKind::not_found, "the global-shortcut facility is not registered");
   {
     std::lock_guard lock(f->mutex);
     if (std::find(f->registered.begin(), f->registered.end(), shortcut) != f->registered.end())
-      return error("shortcut " + shortcut.to_string() + " is already registered");
+      return error(ErrorKind::invalid_argument,
+                   "shortcut " + shortcut.to_string() + " is already registered");
   }
   auto done = app_->on_ui([&] { return app_->backend->register_shortcut(shortcut); });
   if (!done) return done;
@@ -38,11 +39,12 @@ Result<void> GlobalShortcuts::register_shortcut(const Shortcut& shortcut) {
 
 Result<void> GlobalShortcuts::unregister_shortcut(const Shortcut& shortcut) {
   auto* f = shortcuts_of(app_);
-  if (!f) return error("the global-shortcut facility is not registered");
+  if (!f) return error(ErrorKind::not_found, "the global-shortcut facility is not registered");
   {
     std::lock_guard lock(f->mutex);
     auto it = std::find(f->registered.begin(), f->registered.end(), shortcut);
-    if (it == f->registered.end()) return error("shortcut " + shortcut.to_string() + " is not registered");
+    if (it == f->registered.end())
+      return error(ErrorKind::not_found, "shortcut " + shortcut.to_string() + " is not registered");
     f->registered.erase(it);
   }
   return app_->on_ui([&] { return app_->backend->unregister_shortcut(shortcut); });

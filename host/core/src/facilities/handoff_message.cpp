@@ -44,10 +44,12 @@ struct Cursor {
 
 Result<std::string> encode_handoff(const HandoffMessage& message) {
   if (message.args.size() > kHandoffMaxArgs)
-    return error("too many arguments to hand over: " + std::to_string(message.args.size()));
+    return error(ErrorKind::invalid_argument,
+                 "too many arguments to hand over: " + std::to_string(message.args.size()));
   size_t size = message.launch_id.size() + 4 + 4 + message.cwd.size() + 4 + message.token.size();
   for (const auto& a : message.args) size += 4 + a.size();
-  if (size > kHandoffMaxBody) return error("the arguments are too long to hand over");
+  if (size > kHandoffMaxBody)
+    return error(ErrorKind::invalid_argument, "the arguments are too long to hand over");
   std::string frame;
   frame.reserve(4 + size);
   put_u32(frame, static_cast<uint32_t>(size));
@@ -61,18 +63,19 @@ Result<std::string> encode_handoff(const HandoffMessage& message) {
 
 Result<HandoffMessage> decode_handoff_body(std::string_view body) {
   HandoffMessage m;
-  if (body.size() < m.launch_id.size()) return error("no launch id");
+  if (body.size() < m.launch_id.size()) return error(ErrorKind::invalid_argument, "no launch id");
   std::copy_n(body.begin(), m.launch_id.size(), m.launch_id.begin());
   Cursor c{body.substr(m.launch_id.size())};
   const uint32_t count = c.u32();
   // Each argument takes at least its 4-byte length.
-  if (!c.ok || count > kHandoffMaxArgs || count > c.data.size() / 4) return error("bad argument count");
+  if (!c.ok || count > kHandoffMaxArgs || count > c.data.size() / 4)
+    return error(ErrorKind::invalid_argument, "bad argument count");
   m.args.reserve(count);
   for (uint32_t i = 0; i < count && c.ok; ++i) m.args.push_back(c.string());
   m.cwd = c.string();
   m.token = c.string();
-  if (!c.ok) return error("a length runs past the end of the message");
-  if (!c.data.empty()) return error("bytes after the message");
+  if (!c.ok) return error(ErrorKind::invalid_argument, "a length runs past the end of the message");
+  if (!c.data.empty()) return error(ErrorKind::invalid_argument, "bytes after the message");
   return m;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/result.hpp"
@@ -53,6 +54,7 @@ class HandoffReader {
   State state() const { return state_; }
   // The decoded message, once complete.
   const HandoffMessage& message() const { return message_; }
+  HandoffMessage take_message() { return std::move(message_); }
 
  private:
   State state_ = State::reading;

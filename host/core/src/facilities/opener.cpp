@@ -58,7 +58,8 @@ std::unique_ptr<Facility> opener_facility() {
 }
 
 Result<void> Opener::open_url(const std::string& address) {
-  if (!app_->find_facility(facility_names::opener)) return error("the opener facility is not registered");
+  if (!app_->find_facility(facility_names::opener))
+    return error(ErrorKind::not_found, "the opener facility is not registered");
   return app_->on_ui([&] { return app_->backend->open_url(address); });
 }
 
@@ -73,7 +74,7 @@ std::unique_ptr<Facility> clipboard_facility() {
 
 Result<void> Clipboard::write_text(const std::string& text) {
   if (!app_->find_facility(facility_names::clipboard))
-    return error("the clipboard facility is not registered");
+    return error(ErrorKind::not_found, "the clipboard facility is not registered");
   return app_->on_ui([&] { return app_->backend->write_clipboard(text); });
 }
 

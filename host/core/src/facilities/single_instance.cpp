@@ -136,7 +136,8 @@ class SingleInstanceFacility final : public Facility {
   Result<void> setup(App& app) override {
     auto core = app.core();
     const std::string id = app.config().identifier;
-    if (!valid_identifier(id)) return error("the identifier cannot name a file: " + id);
+    if (!valid_identifier(id))
+      return error(ErrorKind::invalid_argument, "the identifier cannot name a file: " + id);
     const auto deadline = SteadyClock::now() + kHandoverDeadline;
     std::string why;
     for (const auto& candidate : guard_candidates(core->backend->runtime_dir())) {
@@ -145,8 +146,8 @@ class SingleInstanceFacility final : public Facility {
         // Another user's copy may live there: it is never handed anything.
         UniqueFd fd;
         if (connect_once(survey.place.address, fd) == 0 && !peer_is_same_user(fd.get()))
-          return error("the single-instance socket " + survey.place.socket_path() +
-                       " belongs to another user");
+          return error(ErrorKind::io, "the single-instance socket " + survey.place.socket_path() +
+                                          " belongs to another user");
       }
       if (survey.kind != PlaceSurvey::Kind::usable) {
         why += (why.empty() ? "" : "; ") + survey.reason;
@@ -189,32 +190,34 @@ class SingleInstanceFacility final : public Facility {
       if (!failed) {
         // The arguments may carry a sign-in secret: hand them only to our own user.
         if (!peer_is_same_user(fd.get()))
-          return error("the single-instance socket " + place.socket_path() + " belongs to another user");
+          return error(ErrorKind::not_allowed,
+                       "the single-instance socket " + place.socket_path() + " belongs to another user");
         const Exchange result = exchange(fd.get(), *frame, deadline);
         if (result == Exchange::acknowledged) {
           core->backend->exit_process(0);
-          return error("handed over to the running copy");
+          return error(ErrorKind::io, "handed over to the running copy");
         }
         if (result == Exchange::timed_out) break;
         // Broken before the answer: send again; the running copy drops what it already has.
       } else if (failed != ENOENT && failed != ECONNREFUSED && failed != EAGAIN) {
-        return error("cannot connect to " + place.socket_path() + ": " + std::strerror(failed));
+        return error(ErrorKind::io,
+                     "cannot connect to " + place.socket_path() + ": " + std::strerror(failed));
       }
       // Not listening yet (between taking the lock and listening), or its queue is full.
       if (SteadyClock::now() + delay >= deadline) break;
       std::this_thread::sleep_for(delay);
       delay = std::min(delay * 2, std::chrono::milliseconds(50));
     }
-    return error("the running copy did not take the hand-over within " +
-                 std::to_string(std::chrono::seconds(kHandoverDeadline).count()) + " s on " +
-                 place.socket_path());
+    return error(ErrorKind::io, "the running copy did not take the hand-over within " +
+                                    std::to_string(std::chrono::seconds(kHandoverDeadline).count()) +
+                                    " s on " + place.socket_path());
   }
 
   // Under the lock: listen, or give the lock back and say why.
   Result<void> listen(const std::shared_ptr<AppCore>& core, GuardPlace place) {
     auto give_up = [&](const std::string& what, int e = errno) {
       ::flock(place.lock.get(), LOCK_UN);
-      return error(place.dir_path + ": " + what + ": " + std::strerror(e));
+      return error(ErrorKind::io, place.dir_path + ": " + what + ": " + std::strerror(e));
     };
     // Left by a copy that crashed: we hold the lock now.
     if (::unlinkat(place.at(), place.socket_at().c_str(), 0) != 0 && errno != ENOENT)
@@ -273,22 +276,16 @@ class SingleInstanceFacility final : public Facility {
       if (polled[0].revents) return;  // the facility is going away
       now = SteadyClock::now();
       for (size_t i = 0; i < connections.size(); ++i) {
-        if (polled[i + 2].revents) {
-          try {
-            serve(connections[i], weak);
-          } catch (const std::exception&) {
-            connections[i].done = true;  // out of memory for one peer: drop it, serve the rest
-          }
-        }
+        if (polled[i + 2].revents) serve_safely(connections[i], weak);
         if (now >= connections[i].deadline) connections[i].done = true;
       }
+      if (polled[1].revents) accept_all(connections, paused_until, now, weak);
       std::erase_if(connections, [](const Connection& c) { return c.done; });
-      if (polled[1].revents) accept_all(connections, paused_until, now);
     }
   }
 
   void accept_all(std::deque<Connection>& connections, SteadyClock::time_point& paused_until,
-                  SteadyClock::time_point now) {
+                  SteadyClock::time_point now, const std::weak_ptr<AppCore>& weak) {
     for (;;) {
       UniqueFd fd(::accept4(listen_fd_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
       if (!fd) {
@@ -300,6 +297,16 @@ class SingleInstanceFacility final : public Facility {
       if (!peer_is_same_user(fd.get())) continue;  // another user's process never reaches us
       if (connections.size() >= kMaxConnections) connections.pop_front();
       connections.push_back({std::move(fd), HandoffReader{}, now + kServeDeadline});
+      // A second copy sends at once: its frame is often here already.
+      serve_safely(connections.back(), weak);
+    }
+  }
+
+  void serve_safely(Connection& c, const std::weak_ptr<AppCore>& weak) {
+    try {
+      serve(c, weak);
+    } catch (const std::exception&) {
+      c.done = true;  // out of memory for one peer: drop it, serve the rest
     }
   }
 
@@ -317,7 +324,7 @@ class SingleInstanceFacility final : public Facility {
       const auto state = c.reader.feed(std::string_view(buffer, static_cast<size_t>(r)));
       if (state == HandoffReader::State::reading) continue;
       c.done = true;
-      if (state == HandoffReader::State::complete && deliver(c.reader.message(), weak))
+      if (state == HandoffReader::State::complete && deliver(c.reader.take_message(), weak))
         ::send(c.fd.get(), &kAck, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
       return;
     }
@@ -325,7 +332,7 @@ class SingleInstanceFacility final : public Facility {
 
   // Posts a second start to the UI thread once per launch id; a repeat is acknowledged
   // but not delivered again.
-  bool deliver(const HandoffMessage& message, const std::weak_ptr<AppCore>& weak) {
+  bool deliver(HandoffMessage message, const std::weak_ptr<AppCore>& weak) {
     auto core = weak.lock();
     if (!core) return false;
     if (!delivered_.insert(message.launch_id).second) return true;
@@ -334,14 +341,19 @@ class SingleInstanceFacility final : public Facility {
       delivered_.erase(delivered_order_.front());
       delivered_order_.pop_front();
     }
-    core->backend->post([core, args = message.args, cwd = message.cwd, token = message.token,
-                         callback = callback_]() mutable {
-      if (!token.empty()) {
-        std::lock_guard lock(core->token_mutex);
-        core->activation_token = token;
-      }
-      App app(core);
-      if (callback) callback(app, std::move(args), std::move(cwd));
+    // A second start is an event like the others: on the UI thread, in turn, and not before
+    // set-up has finished even when it arrives while the toolkit is still loading.
+    core->backend->post([core, args = std::move(message.args), cwd = std::move(message.cwd),
+                         token = std::move(message.token), callback = callback_]() mutable {
+      core->events.deliver([core, args = std::move(args), cwd = std::move(cwd), token = std::move(token),
+                            callback = std::move(callback)]() mutable {
+        if (!token.empty()) {
+          std::lock_guard lock(core->token_mutex);
+          core->activation_token = token;
+        }
+        App app(core);
+        if (callback) callback(app, std::move(args), std::move(cwd));
+      });
     });
     return true;
   }

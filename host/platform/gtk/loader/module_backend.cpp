@@ -41,9 +41,8 @@ Result<std::unique_ptr<Backend>> load_module() {
 class ModuleBackend final : public Backend {
  public:
   Result<void> initialize(AppCore& core) override {
-    auto backend = real();
-    if (!backend) return backend.error();
-    return (*backend)->initialize(core);
+    Backend* backend = HOST_TRY(real());
+    return backend->initialize(core);
   }
 
   int run(std::function<void()> on_ready) override {
@@ -76,21 +75,18 @@ class ModuleBackend final : public Backend {
   }
 
   Result<std::unique_ptr<NativeWindow>> create_window(const std::shared_ptr<WindowCore>& window) override {
-    auto backend = real();
-    if (!backend) return backend.error();
-    return (*backend)->create_window(window);
+    Backend* backend = HOST_TRY(real());
+    return backend->create_window(window);
   }
 
   Result<void> check_menu_node(const MenuNode& node) override {
-    auto backend = real();
-    if (!backend) return backend.error();
-    return (*backend)->check_menu_node(node);
+    Backend* backend = HOST_TRY(real());
+    return backend->check_menu_node(node);
   }
 
   Result<void> set_menu(const Menu& bar) override {
-    auto backend = real();
-    if (!backend) return backend.error();
-    return (*backend)->set_menu(bar);
+    Backend* backend = HOST_TRY(real());
+    return backend->set_menu(bar);
   }
 
   void menu_item_changed(const MenuNode& node) override {
@@ -98,9 +94,8 @@ class ModuleBackend final : public Backend {
   }
 
   Result<std::unique_ptr<NativeTray>> create_tray(const std::shared_ptr<TrayCore>& tray) override {
-    auto backend = real();
-    if (!backend) return backend.error();
-    return (*backend)->create_tray(tray);
+    Backend* backend = HOST_TRY(real());
+    return backend->create_tray(tray);
   }
 
   void show_dialog(const MessageDialog& dialog, std::function<void(bool)> on_answer) override {
@@ -113,27 +108,23 @@ class ModuleBackend final : public Backend {
   }
 
   Result<void> write_clipboard(const std::string& text) override {
-    auto backend = real();
-    if (!backend) return backend.error();
-    return (*backend)->write_clipboard(text);
+    Backend* backend = HOST_TRY(real());
+    return backend->write_clipboard(text);
   }
 
   Result<void> open_url(const std::string& url) override {
-    auto backend = real();
-    if (!backend) return backend.error();
-    return (*backend)->open_url(url);
+    Backend* backend = HOST_TRY(real());
+    return backend->open_url(url);
   }
 
   Result<void> register_shortcut(const Shortcut& shortcut) override {
-    auto backend = real();
-    if (!backend) return backend.error();
-    return (*backend)->register_shortcut(shortcut);
+    Backend* backend = HOST_TRY(real());
+    return backend->register_shortcut(shortcut);
   }
 
   Result<void> unregister_shortcut(const Shortcut& shortcut) override {
-    auto backend = real();
-    if (!backend) return backend.error();
-    return (*backend)->unregister_shortcut(shortcut);
+    Backend* backend = HOST_TRY(real());
+    return backend->unregister_shortcut(shortcut);
   }
 
   // --- answered without the module until it is loaded ---

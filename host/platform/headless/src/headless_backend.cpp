@@ -93,7 +93,7 @@ class HeadlessWindow final : public NativeWindow {
   }
   Result<void> set_icon(const Icon& icon) override {
     if (icon.rgba.size() != static_cast<size_t>(icon.width) * icon.height * 4 || icon.width == 0)
-      return error("invalid icon pixels");
+      return error(ErrorKind::invalid_argument, "invalid icon pixels");
     r_.icon = icon;
     return {};
   }
@@ -197,7 +197,8 @@ void HeadlessBackend::restart() {
 
 Result<std::unique_ptr<NativeWindow>> HeadlessBackend::create_window(
     const std::shared_ptr<WindowCore>& window) {
-  if (take_failure("window")) return error("cannot create the window " + window->label);
+  if (take_failure("window"))
+    return error(ErrorKind::unavailable, "cannot create the window " + window->label);
   auto record = std::make_unique<WindowRecord>();
   auto& r = *record;
   r.label = window->label;
@@ -232,12 +233,13 @@ Result<std::unique_ptr<NativeWindow>> HeadlessBackend::create_window(
 }
 
 Result<void> HeadlessBackend::check_menu_node(const MenuNode& node) {
-  if (take_failure("menu-item")) return error("cannot create the menu element " + node.text);
+  if (take_failure("menu-item"))
+    return error(ErrorKind::unavailable, "cannot create the menu element " + node.text);
   return {};
 }
 
 Result<void> HeadlessBackend::set_menu(const Menu& bar) {
-  if (take_failure("menu-install")) return error("cannot install the menu bar");
+  if (take_failure("menu-install")) return error(ErrorKind::unavailable, "cannot install the menu bar");
   menu_ = bar;
   ++menu_installs_;
   return {};
@@ -246,10 +248,10 @@ Result<void> HeadlessBackend::set_menu(const Menu& bar) {
 void HeadlessBackend::menu_item_changed(const MenuNode&) {}
 
 Result<std::unique_ptr<NativeTray>> HeadlessBackend::create_tray(const std::shared_ptr<TrayCore>& tray) {
-  if (take_failure("tray")) return error("cannot create the tray icon");
+  if (take_failure("tray")) return error(ErrorKind::unavailable, "cannot create the tray icon");
   const auto& icon = tray->spec.icon;
   if (icon.width == 0 || icon.rgba.size() != static_cast<size_t>(icon.width) * icon.height * 4)
-    return error("invalid tray icon");
+    return error(ErrorKind::invalid_argument, "invalid tray icon");
   trays_.push_back(tray);
   return std::unique_ptr<NativeTray>(std::make_unique<HeadlessTray>());
 }
@@ -259,27 +261,28 @@ void HeadlessBackend::show_dialog(const MessageDialog& dialog, std::function<voi
 }
 
 Result<void> HeadlessBackend::write_clipboard(const std::string& text) {
-  if (take_failure("clipboard")) return error("the clipboard is not available");
+  if (take_failure("clipboard")) return error(ErrorKind::unavailable, "the clipboard is not available");
   clipboard_ = text;
   return {};
 }
 
 Result<void> HeadlessBackend::open_url(const std::string& url) {
-  if (take_failure("open-url")) return error("no application can open " + url);
+  if (take_failure("open-url")) return error(ErrorKind::unavailable, "no application can open " + url);
   opened_.push_back(url);
   return {};
 }
 
 Result<void> HeadlessBackend::register_shortcut(const Shortcut& shortcut) {
   if (take_failure("shortcut"))
-    return error("shortcut " + shortcut.to_string() + " is held by another program");
+    return error(ErrorKind::unavailable, "shortcut " + shortcut.to_string() + " is held by another program");
   grabbed_.push_back(shortcut);
   return {};
 }
 
 Result<void> HeadlessBackend::unregister_shortcut(const Shortcut& shortcut) {
   auto it = std::find(grabbed_.begin(), grabbed_.end(), shortcut);
-  if (it == grabbed_.end()) return error("shortcut " + shortcut.to_string() + " is not grabbed");
+  if (it == grabbed_.end())
+    return error(ErrorKind::not_found, "shortcut " + shortcut.to_string() + " is not grabbed");
   grabbed_.erase(it);
   return {};
 }
@@ -293,7 +296,7 @@ std::string HeadlessBackend::current_dir() {
 
 Result<std::filesystem::path> HeadlessBackend::base_dir(DataDir kind) {
   const auto& dir = base_dirs_[kind];
-  if (!dir) return error("the data directory cannot be resolved");
+  if (!dir) return error(ErrorKind::not_found, "the data directory cannot be resolved");
   return *dir;
 }
 
@@ -447,7 +450,8 @@ void HeadlessBackend::request_close(const std::string& label) {
   auto* r = window(label);
   if (!core || !r) return;
   core_->events.deliver([app = core_, core] {
-    if (!core->destroyed && app->close_requested(core) && core->native) (void)core->native->destroy();
+    if (!core->destroyed && app->close_requested(core) && core->native)
+      ignore_failure(core->native->destroy());
   });
 }
 
