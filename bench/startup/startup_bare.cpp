@@ -5,14 +5,19 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
-#include "startup_page_html.hpp"
+// The page, compiled in from bench/startup/page/index.html.
+namespace startup {
+std::string_view page();
+}
 
 namespace {
 
 void serve(WebKitURISchemeRequest* request, gpointer) {
-  GInputStream* stream = g_memory_input_stream_new_from_data(kStartupPage, sizeof(kStartupPage) - 1, nullptr);
-  webkit_uri_scheme_request_finish(request, stream, sizeof(kStartupPage) - 1, "text/html");
+  GInputStream* stream =
+      g_memory_input_stream_new_from_data(startup::page().data(), startup::page().size(), nullptr);
+  webkit_uri_scheme_request_finish(request, stream, startup::page().size(), "text/html");
   g_object_unref(stream);
 }
 

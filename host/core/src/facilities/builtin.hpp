@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/app.hpp"
@@ -15,8 +16,10 @@ namespace host {
 struct AppCore;
 
 // The page scripts embedded at build time from host/core/scripts.
-extern const char* const kOpenerPageScript;
-extern const char* const kDialogPageScript;
+namespace page_scripts {
+std::string_view opener();
+std::string_view dialog();
+}  // namespace page_scripts
 
 class DeepLinkFacility final : public Facility {
  public:
@@ -47,14 +50,14 @@ class GlobalShortcutFacility final : public Facility {
 class DialogFacility final : public Facility {
  public:
   std::string name() const override { return facility_names::dialog; }
-  std::optional<std::string> page_script() const override { return kDialogPageScript; }
+  std::optional<std::string> page_script() const override { return std::string(page_scripts::dialog()); }
   std::vector<FacilityCommand> commands() override;
 };
 
 class OpenerFacility final : public Facility {
  public:
   std::string name() const override { return facility_names::opener; }
-  std::optional<std::string> page_script() const override { return kOpenerPageScript; }
+  std::optional<std::string> page_script() const override { return std::string(page_scripts::opener()); }
   std::vector<FacilityCommand> commands() override;
 };
 
