@@ -4,6 +4,7 @@ file where the data directory or an instance's directory should be, a read-only 
 directory — and says once, on standard error, which directory it could not use."""
 
 import os
+import shutil
 import subprocess
 
 import harness
@@ -91,5 +92,27 @@ def read_only_data_dir(s):
         os.chmod(data_dir(s), 0o700)
 
 
+def no_home_takes_the_account_home(s):
+    # Without HOME and the XDG variables, the home comes from the password database, as GLib
+    # takes it. A private mount namespace puts an empty folder over that home, so the test
+    # sees where the program wrote and leaves the real one alone.
+    import pwd
+    if os.geteuid() != 0 or not shutil.which("unshare"):
+        print("NOTE: no_home_takes_the_account_home needs root and unshare; not run here", flush=True)
+        return
+    account_home = pwd.getpwuid(os.getuid()).pw_dir
+    stand_in = os.path.join(s.root, "account-home")
+    os.makedirs(stand_in)
+    program = harness.program("SHELL", "build/*/src/main/talvo")
+    script = 'mount --bind "$1" "$2" && exec env -u HOME -u XDG_DATA_HOME -u XDG_CONFIG_HOME "$3"'
+    app = s.start(["unshare", "--mount", "--propagation", "private", "sh", "-c", script, "sh", stand_in,
+                   account_home, program], name="talvo")
+    window_paints(s, "Talvo", "no-home")
+    webdata = os.path.join(stand_in, ".local", "share", IDENTIFIER, "webdata")
+    s.wait_until(lambda: os.path.isdir(webdata), what="the web data under the account's home")
+    assert "cannot" not in app.stderr_text(), app.stderr_text()
+
+
 if __name__ == "__main__":
-    harness.main(file_instead_of_data_dir, file_instead_of_instance_dir, read_only_data_dir)
+    harness.main(file_instead_of_data_dir, file_instead_of_instance_dir, read_only_data_dir,
+                 no_home_takes_the_account_home)
