@@ -10,23 +10,15 @@
 
 #include "accelerator.hpp"
 #include "desktop_services.hpp"
-#include "gobject_ptr.hpp"
+#include "glib_ptr.hpp"
 #include "host/local_origin.hpp"
+#include "main_loop.hpp"
 #include "message_dialog.hpp"
 #include "process.hpp"
 #include "window_native.hpp"
 
 namespace host::gtk {
 namespace {
-
-gboolean run_task(gpointer data) {
-  (*static_cast<std::function<void()>*>(data))();
-  return G_SOURCE_REMOVE;
-}
-
-void free_task(gpointer data) {
-  delete static_cast<std::function<void()>*>(data);
-}
 
 const char* editing_command(Predefined which) {
   switch (which) {
@@ -47,6 +39,16 @@ const char* editing_command(Predefined which) {
       break;
   }
   return nullptr;
+}
+
+// Every toplevel GTK knows of, each on a reference of our own (its list holds none), so
+// that destroying one cannot free another still to be looked at.
+std::vector<GObjectPtr<GtkWindow>> toplevel_windows() {
+  std::vector<GObjectPtr<GtkWindow>> windows;
+  auto list = GListPtr::adopt(gtk_window_list_toplevels());
+  for (GList* l = list.get(); l; l = l->next)
+    windows.push_back(GObjectPtr<GtkWindow>::ref(GTK_WINDOW(l->data)));
+  return windows;
 }
 
 }  // namespace
@@ -78,7 +80,7 @@ Result<void> GtkBackend::initialize(AppCore& core) {
   if (!core.context.config.product_name.empty())
     g_set_application_name(core.context.config.product_name.c_str());
   if (core.context.default_icon) {
-    auto pixbuf = GObjectPtr<GdkPixbuf>::adopt(pixbuf_from_icon(*core.context.default_icon));
+    auto pixbuf = pixbuf_from_icon(*core.context.default_icon);
     if (pixbuf) gtk_window_set_default_icon(pixbuf.get());
   }
   contexts_ = std::make_unique<WebContexts>(core.context.assets);
@@ -100,7 +102,7 @@ int GtkBackend::run(std::function<void()> on_ready) {
 
 void GtkBackend::post(std::function<void()> task) {
   // Always later, never at once, even on the UI thread: posted work keeps its order.
-  g_idle_add_full(G_PRIORITY_DEFAULT, run_task, new std::function<void()>(std::move(task)), free_task);
+  post_to_main_loop(std::move(task));
 }
 
 void GtkBackend::quit(int code) {
@@ -139,14 +141,9 @@ void GtkBackend::tear_down() {
   if (core_) core_->events.mute();
   // Every top-level window goes: ours, dialogs (which answer "no" as they go) and
   // inspectors. Pop-ups (menus, tooltips) belong to their widgets and go with them.
-  GList* toplevels = gtk_window_list_toplevels();
-  for (GList* l = toplevels; l; l = l->next) g_object_ref(l->data);
-  for (GList* l = toplevels; l; l = l->next) {
-    if (gtk_window_get_window_type(GTK_WINDOW(l->data)) == GTK_WINDOW_TOPLEVEL)
-      gtk_widget_destroy(GTK_WIDGET(l->data));
-    g_object_unref(l->data);
-  }
-  g_list_free(toplevels);
+  for (const auto& window : toplevel_windows())
+    if (gtk_window_get_window_type(window.get()) == GTK_WINDOW_TOPLEVEL)
+      gtk_widget_destroy(GTK_WIDGET(window.get()));
   windows_.clear();
   services_.reset();
   if (contexts_) contexts_->clear();
@@ -181,7 +178,7 @@ Result<std::unique_ptr<NativeWindow>> GtkBackend::create_window(const std::share
     if (window->spec.focused)
       present_window(*state);
     else
-      gtk_widget_show(GTK_WIDGET(state->window));
+      gtk_widget_show(GTK_WIDGET(state->window.get()));
   }
   return std::unique_ptr<NativeWindow>(std::make_unique<GtkNativeWindow>(state));
 }
@@ -192,7 +189,7 @@ void GtkBackend::forget_window(WindowState* state) {
 
 GtkWindow* GtkBackend::active_window() const {
   for (const auto& w : windows_)
-    if (w->alive() && gtk_window_is_active(w->window)) return w->window;
+    if (w->alive() && gtk_window_is_active(w->window.get())) return w->window.get();
   return nullptr;
 }
 

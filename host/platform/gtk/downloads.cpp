@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "gobject_ptr.hpp"
+#include "glib_ptr.hpp"
 #include "host/detail/download_files.hpp"
 
 namespace host::gtk {
@@ -64,7 +64,7 @@ gboolean on_decide_destination(WebKitDownload* download, const gchar* suggested,
     return TRUE;
   }
   GErrorPtr failure;
-  GCharPtr uri(g_filename_to_uri(file->staging_path().c_str(), nullptr, failure.out()));
+  auto uri = GCharPtr::adopt(g_filename_to_uri(file->staging_path().c_str(), nullptr, failure.out()));
   if (!uri) {
     refuse(download, *job, std::string("cannot name its file: ") + failure.message());
     return TRUE;

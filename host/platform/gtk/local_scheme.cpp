@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "gobject_ptr.hpp"
+#include "glib_ptr.hpp"
 #include "host/asset_serving.hpp"
 #include "host/local_origin.hpp"
 #include "host/url.hpp"
@@ -18,9 +18,8 @@ struct SchemeData {
 };
 
 void finish_with_error(WebKitURISchemeRequest* request, const char* message) {
-  GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, message);
-  webkit_uri_scheme_request_finish_error(request, error);
-  g_error_free(error);
+  auto error = GErrorPtr::adopt(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, message));
+  webkit_uri_scheme_request_finish_error(request, error.get());
 }
 
 void free_body(gpointer body) {
@@ -50,19 +49,19 @@ void on_request(WebKitURISchemeRequest* request, gpointer user_data) {
   AssetResponse answer = serve_asset(*data->assets, address->pathname(), kLocalOrigin);
   const gsize size = answer.body.size();
   auto* body = new Bytes(std::move(answer.body));
-  GBytes* bytes = g_bytes_new_with_free_func(body->data(), size, free_body, body);
-  auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes));
-  g_bytes_unref(bytes);
+  // The bytes own the body from here and free it with themselves.
+  auto bytes = GBytesPtr::adopt(g_bytes_new_with_free_func(body->data(), size, free_body, body));
+  auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
 
   auto response =
       GObjectPtr<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(stream.get(), gint64(size)));
   webkit_uri_scheme_response_set_status(response.get(), guint(answer.status), nullptr);
   webkit_uri_scheme_response_set_content_type(response.get(), answer.content_type.c_str());
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_replace(headers, "Content-Type", answer.content_type.c_str());
+  auto headers = SoupMessageHeadersPtr::adopt(soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE));
+  soup_message_headers_replace(headers.get(), "Content-Type", answer.content_type.c_str());
   for (const auto& [name, value] : answer.headers)
-    soup_message_headers_append(headers, name.c_str(), value.c_str());
-  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
+    soup_message_headers_append(headers.get(), name.c_str(), value.c_str());
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers.steal());  // the response takes them
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 

@@ -10,8 +10,9 @@
 
 #include "backend_gtk.hpp"
 #include "bridge_scripts.hpp"
-#include "gobject_ptr.hpp"
+#include "glib_ptr.hpp"
 #include "host/local_origin.hpp"
+#include "main_loop.hpp"
 #include "window_state.hpp"
 
 namespace host::gtk {
@@ -21,37 +22,18 @@ bool on_default_context_thread() {
   return g_main_context_is_owner(g_main_context_default());
 }
 
-// Runs fn on the UI thread (the one running the default main context), later.
-void run_on_ui(std::function<void()> fn) {
-  auto* task = new std::function<void()>(std::move(fn));
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
-        return G_SOURCE_REMOVE;
-      },
-      task, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-}
-
 // A page call waiting for its answer, which may come later and from any thread. The
 // reply object is only touched on the UI thread.
 class PendingReply : public std::enable_shared_from_this<PendingReply> {
  public:
   PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
-      : reply_(webkit_script_message_reply_ref(reply)),
-        context_(static_cast<JSCContext*>(g_object_ref(context))) {}
+      : reply_(WebKitScriptMessageReplyPtr::ref(reply)), context_(GObjectPtr<JSCContext>::ref(context)) {}
 
   ~PendingReply() {
-    WebKitScriptMessageReply* reply = reply_;
-    JSCContext* context = context_;
-    auto release = [reply, context] {
-      webkit_script_message_reply_unref(reply);
-      g_object_unref(context);
-    };
-    if (on_default_context_thread())
-      release();
-    else
-      run_on_ui(release);
+    // Off the UI thread, the references move there to be released (the task is moved, never
+    // copied); on it, they go with the members.
+    if (!on_default_context_thread())
+      post_to_main_loop([reply = std::move(reply_), context = std::move(context_)] {});
   }
 
   void answer(bool ok, const nlohmann::json& value) {
@@ -62,21 +44,21 @@ class PendingReply : public std::enable_shared_from_this<PendingReply> {
       send(ok, text);
       return;
     }
-    run_on_ui([self = shared_from_this(), ok, text = std::move(text)] { self->send(ok, text); });
+    post_to_main_loop([self = shared_from_this(), ok, text = std::move(text)] { self->send(ok, text); });
   }
 
  private:
   void send(bool ok, const std::string& text) {
     if (ok) {
-      auto value = GObjectPtr<JSCValue>::adopt(jsc_value_new_string(context_, text.c_str()));
-      webkit_script_message_reply_return_value(reply_, value.get());
+      auto value = GObjectPtr<JSCValue>::adopt(jsc_value_new_string(context_.get(), text.c_str()));
+      webkit_script_message_reply_return_value(reply_.get(), value.get());
     } else {
-      webkit_script_message_reply_return_error_message(reply_, text.c_str());
+      webkit_script_message_reply_return_error_message(reply_.get(), text.c_str());
     }
   }
 
-  WebKitScriptMessageReply* reply_;
-  JSCContext* context_;
+  WebKitScriptMessageReplyPtr reply_;
+  GObjectPtr<JSCContext> context_;
   std::atomic<bool> answered_{false};
 };
 
@@ -91,7 +73,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   }
   nlohmann::json call;
   if (jsc_value_is_string(value)) {
-    GCharPtr text(jsc_value_to_string(value));
+    auto text = GCharPtr::adopt(jsc_value_to_string(value));
     call = nlohmann::json::parse(text.get(), nullptr, false);
   }
   if (!call.is_object() || !call["cmd"].is_string() || !call["origin"].is_string() ||
@@ -117,11 +99,10 @@ void add_script(WebKitUserContentManager* content, const char* source, const cha
   const auto frames = WEBKIT_USER_CONTENT_INJECT_TOP_FRAME;
   const auto when = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
   const char* const* allowed = local_only ? allow : nullptr;
-  WebKitUserScript* script =
+  auto script = WebKitUserScriptPtr::adopt(
       world ? webkit_user_script_new_for_world(source, frames, when, world, allowed, nullptr)
-            : webkit_user_script_new(source, frames, when, allowed, nullptr);
-  webkit_user_content_manager_add_script(content, script);
-  webkit_user_script_unref(script);
+            : webkit_user_script_new(source, frames, when, allowed, nullptr));
+  webkit_user_content_manager_add_script(content, script.get());
 }
 
 // The bridge's scripts are functions of the local origin, which they check the page

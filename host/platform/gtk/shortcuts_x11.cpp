@@ -10,6 +10,9 @@
 #include <gdk/gdkx.h>
 #include <keybinder.h>
 
+#include "glib_ptr.hpp"
+#include "main_loop.hpp"
+
 namespace host::gtk {
 
 using Handler = std::function<void(const host::Shortcut&, host::ShortcutState)>;
@@ -28,19 +31,11 @@ namespace {
 // event filters, so the handler may register and unregister freely.
 void deliver(const std::weak_ptr<Handler>& handler, const host::Shortcut& shortcut,
              host::ShortcutState state) {
-  struct Pending {
-    std::weak_ptr<Handler> handler;
-    host::Shortcut shortcut;
-    host::ShortcutState state;
-  };
-  g_idle_add_full(
-      G_PRIORITY_HIGH_IDLE,
-      [](gpointer data) -> gboolean {
-        auto* pending = static_cast<Pending*>(data);
-        if (auto h = pending->handler.lock(); h && *h) (*h)(pending->shortcut, pending->state);
-        return G_SOURCE_REMOVE;
+  post_to_main_loop(
+      [handler, shortcut, state] {
+        if (auto h = handler.lock(); h && *h) (*h)(shortcut, state);
       },
-      new Pending{handler, shortcut, state}, [](gpointer data) { delete static_cast<Pending*>(data); });
+      G_PRIORITY_HIGH_IDLE);
 }
 
 void on_press(const char* /*keystring*/, void* data) {
@@ -52,13 +47,12 @@ void on_press(const char* /*keystring*/, void* data) {
 }
 
 bool keycode_is(guint keyval, guint keycode) {
-  GdkKeymapKey* keys = nullptr;
+  GFreePtr<GdkKeymapKey> keys;
   gint n = 0;
   bool found = false;
-  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval, &keys,
-                                        &n)) {
-    for (gint i = 0; i < n; ++i) found = found || keys[i].keycode == keycode;
-    g_free(keys);
+  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval,
+                                        keys.out(), &n)) {
+    for (gint i = 0; i < n; ++i) found = found || keys.get()[i].keycode == keycode;
   }
   return found;
 }

@@ -109,23 +109,21 @@ void TopFrameGuard::let_into_sub_frames(WebKitPolicyDecision* decision, const st
 void TopFrameGuard::compile() {
   compiling_ = true;
   const std::string source = rule_list(wanted_);
-  GBytes* bytes = g_bytes_new(source.data(), source.size());
+  auto bytes = GBytesPtr::adopt(g_bytes_new(source.data(), source.size()));
   auto* job = new SaveJob{weak_from_this(), wanted_, identifier_};
   webkit_user_content_filter_store_save(
-      store_.get(), identifier_.c_str(), bytes, nullptr,
+      store_.get(), identifier_.c_str(), bytes.get(), nullptr,
       [](GObject* store, GAsyncResult* result, gpointer data) {
         std::unique_ptr<SaveJob> job(static_cast<SaveJob*>(data));
         GErrorPtr error;
-        WebKitUserContentFilter* filter = webkit_user_content_filter_store_save_finish(
-            WEBKIT_USER_CONTENT_FILTER_STORE(store), result, error.out());
-        if (auto guard = job->guard.lock()) guard->compiled(filter, job->keys);
+        auto filter = WebKitUserContentFilterPtr::adopt(webkit_user_content_filter_store_save_finish(
+            WEBKIT_USER_CONTENT_FILTER_STORE(store), result, error.out()));
+        if (auto guard = job->guard.lock()) guard->compiled(filter.get(), job->keys);
         if (!filter) return;
-        webkit_user_content_filter_unref(filter);
         webkit_user_content_filter_store_remove(WEBKIT_USER_CONTENT_FILTER_STORE(store),
                                                 job->identifier.c_str(), nullptr, on_removed, nullptr);
       },
       job);
-  g_bytes_unref(bytes);
 }
 
 void TopFrameGuard::compiled(WebKitUserContentFilter* filter, const std::vector<std::string>& keys) {

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "gobject_ptr.hpp"
+#include "glib_ptr.hpp"
 
 namespace host::gtk {
 

@@ -13,6 +13,7 @@
 #include <libdbusmenu-glib/server.h>
 
 #include "accelerator.hpp"
+#include "glib_ptr.hpp"
 
 namespace host::gtk {
 
@@ -114,19 +115,19 @@ struct SniTray::State {
   std::function<void(const std::shared_ptr<MenuNode>&)> on_menu_item;
   std::function<void(const TrayEvent&)> on_event;
 
-  GDBusConnection* connection = nullptr;
-  GDBusNodeInfo* introspection = nullptr;
-  GCancellable* cancellable = nullptr;
+  GObjectPtr<GDBusConnection> connection;
+  GDBusNodeInfoPtr introspection;
+  GObjectPtr<GCancellable> cancellable;
   guint object_id = 0;
   guint watch_id = 0;
   std::string bus_name;
   bool owns_name = false;
 
-  DbusmenuServer* server = nullptr;
-  DbusmenuMenuitem* root = nullptr;
+  GObjectPtr<DbusmenuServer> server;
+  GObjectPtr<DbusmenuMenuitem> root;
   std::unordered_map<DbusmenuMenuitem*, std::shared_ptr<MenuNode>> item_nodes;
   std::unordered_multimap<const MenuNode*, DbusmenuMenuitem*> node_items;
-  GtkWidget* popup = nullptr;
+  OwnedWidgetPtr popup;
 
   ~State();
 
@@ -172,15 +173,11 @@ void on_watcher_appeared(GDBusConnection*, const gchar*, const gchar* owner, gpo
 }
 
 void on_registered(GObject* source, GAsyncResult* result, gpointer) {
-  GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-  if (reply) {
-    g_variant_unref(reply);
-  } else {
-    if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
-      g_warning("tray: StatusNotifierWatcher refused the item: %s", error->message);
-    g_error_free(error);
-  }
+  GErrorPtr error;
+  auto reply =
+      GVariantPtr::adopt(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, error.out()));
+  if (!reply && !g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED))
+    g_warning("tray: StatusNotifierWatcher refused the item: %s", error.message());
 }
 
 struct PopupAction {
@@ -373,54 +370,42 @@ void SniTray::State::show_popup(int x, int y) {
   GdkWindow* root = gdk_get_default_root_window();
   if (!root) return;
   // Kept until the next popup: the chosen item is activated after the menu closes.
-  if (popup) gtk_widget_destroy(popup);
-  popup = build_popup(tray->spec.menu->items);
-  g_object_ref_sink(popup);
-  gtk_widget_show_all(popup);
+  popup.reset();
+  popup = OwnedWidgetPtr::adopt(GTK_WIDGET(g_object_ref_sink(build_popup(tray->spec.menu->items))));
+  gtk_widget_show_all(popup.get());
   // The request came over the bus, not from a click GTK saw: give the menu a button
   // press of the pointer to take its grab from.
-  GdkEvent* trigger = gdk_event_new(GDK_BUTTON_PRESS);
-  trigger->button.window = GDK_WINDOW(g_object_ref(root));
+  auto trigger = GdkEventPtr::adopt(gdk_event_new(GDK_BUTTON_PRESS));
+  trigger->button.window = GDK_WINDOW(g_object_ref(root));  // the event's own, freed with it
   trigger->button.time = GDK_CURRENT_TIME;
   trigger->button.button = GDK_BUTTON_SECONDARY;
   if (GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(root)))
-    gdk_event_set_device(trigger, gdk_seat_get_pointer(seat));
+    gdk_event_set_device(trigger.get(), gdk_seat_get_pointer(seat));
   GdkRectangle at{x, y, 1, 1};
-  gtk_menu_popup_at_rect(GTK_MENU(popup), root, &at, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, trigger);
-  gdk_event_free(trigger);
+  gtk_menu_popup_at_rect(GTK_MENU(popup.get()), root, &at, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST,
+                         trigger.get());
 }
 
 void SniTray::State::register_with_watcher(const char* owner) {
-  g_dbus_connection_call(connection, owner, kWatcherPath, kWatcherName, "RegisterStatusNotifierItem",
+  g_dbus_connection_call(connection.get(), owner, kWatcherPath, kWatcherName, "RegisterStatusNotifierItem",
                          g_variant_new("(s)", bus_name.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
-                         cancellable, on_registered, nullptr);
+                         cancellable.get(), on_registered, nullptr);
 }
 
+// What the bus and the menu items still point at is let go of here; the references go
+// with the members.
 SniTray::State::~State() {
   if (watch_id) g_bus_unwatch_name(watch_id);
-  if (cancellable) {
-    g_cancellable_cancel(cancellable);
-    g_object_unref(cancellable);
-  }
-  if (popup) {
-    gtk_widget_destroy(popup);
-    g_object_unref(popup);
-  }
-  if (server) g_object_unref(server);
-  if (root) {
-    forget_subtree(root);
-    g_object_unref(root);
-  }
+  if (cancellable) g_cancellable_cancel(cancellable.get());
+  if (root) forget_subtree(root.get());
   if (connection) {
-    if (object_id) g_dbus_connection_unregister_object(connection, object_id);
+    if (object_id) g_dbus_connection_unregister_object(connection.get(), object_id);
     if (owns_name) {
-      g_dbus_connection_call(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+      g_dbus_connection_call(connection.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
                              "org.freedesktop.DBus", "ReleaseName", g_variant_new("(s)", bus_name.c_str()),
                              nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
     }
-    g_object_unref(connection);
   }
-  if (introspection) g_dbus_node_info_unref(introspection);
 }
 
 SniTray::SniTray(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -438,54 +423,54 @@ host::Result<std::unique_ptr<SniTray>> SniTray::create(
   state->tray = tray;
   state->on_menu_item = std::move(on_menu_item);
   state->on_event = std::move(on_event);
-  auto fail = [&](const std::string& what, GError* err) -> host::Result<std::unique_ptr<SniTray>> {
-    std::string message = "tray: " + what + (err ? std::string(": ") + err->message : std::string());
-    if (err) g_error_free(err);
+  auto fail = [&](const std::string& what, const GErrorPtr& err) -> host::Result<std::unique_ptr<SniTray>> {
+    std::string message = "tray: " + what + (err ? std::string(": ") + err.message() : std::string());
     state.reset();
     return host::error(host::ErrorKind::io, message);
   };
 
-  GError* err = nullptr;
-  state->connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &err);
+  GErrorPtr err;
+  state->connection =
+      GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, err.out()));
   if (!state->connection) return fail("no session bus", err);
 
-  state->introspection = g_dbus_node_info_new_for_xml(kIntrospection, &err);
+  state->introspection = GDBusNodeInfoPtr::adopt(g_dbus_node_info_new_for_xml(kIntrospection, err.out()));
   if (!state->introspection) return fail("bad interface description", err);
   state->object_id = g_dbus_connection_register_object(
-      state->connection, kItemPath, g_dbus_node_info_lookup_interface(state->introspection, kItemInterface),
-      &kVTable, state.get(), nullptr, &err);
+      state->connection.get(), kItemPath,
+      g_dbus_node_info_lookup_interface(state->introspection.get(), kItemInterface), &kVTable, state.get(),
+      nullptr, err.out());
   // A second icon of the same program fails here: the item's path is taken.
   if (!state->object_id) return fail("cannot export the item", err);
 
   if (state->has_menu()) {
-    state->server = dbusmenu_server_new(kMenuPath);
-    state->root = dbusmenu_menuitem_new();
+    state->server = GObjectPtr<DbusmenuServer>::adopt(dbusmenu_server_new(kMenuPath));
+    state->root = GObjectPtr<DbusmenuMenuitem>::adopt(dbusmenu_menuitem_new());
     for (const MenuItem& item : tray->spec.menu->items) {
       if (DbusmenuMenuitem* built = state->build_item(item)) {
-        dbusmenu_menuitem_child_append(state->root, built);
+        dbusmenu_menuitem_child_append(state->root.get(), built);
         g_object_unref(built);
       }
     }
-    dbusmenu_server_set_root(state->server, state->root);
+    dbusmenu_server_set_root(state->server.get(), state->root.get());
   }
 
   state->bus_name = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-1";
-  GVariant* reply = g_dbus_connection_call_sync(
-      state->connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+  auto reply = GVariantPtr::adopt(g_dbus_connection_call_sync(
+      state->connection.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
       "RequestName", g_variant_new("(su)", state->bus_name.c_str(), 4u /* DBUS_NAME_FLAG_DO_NOT_QUEUE */),
-      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &err);
+      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, err.out()));
   if (!reply) return fail("cannot own " + state->bus_name, err);
   guint32 answer = 0;
-  g_variant_get(reply, "(u)", &answer);
-  g_variant_unref(reply);
+  g_variant_get(reply.get(), "(u)", &answer);
   if (answer != 1 /* DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER */)
-    return fail(state->bus_name + " is taken", nullptr);
+    return fail(state->bus_name + " is taken", GErrorPtr());
   state->owns_name = true;
 
   // Registers now when a watcher runs, and again whenever one (re)appears.
-  state->cancellable = g_cancellable_new();
+  state->cancellable = GObjectPtr<GCancellable>::adopt(g_cancellable_new());
   state->watch_id =
-      g_bus_watch_name_on_connection(state->connection, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+      g_bus_watch_name_on_connection(state->connection.get(), kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
                                      on_watcher_appeared, nullptr, state.get(), nullptr);
   return std::unique_ptr<SniTray>(new SniTray(std::move(state)));
 }

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "gobject_ptr.hpp"
+#include "glib_ptr.hpp"
 #include "host/result.hpp"
 
 namespace host {

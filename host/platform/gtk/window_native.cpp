@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "backend_gtk.hpp"
-#include "gobject_ptr.hpp"
+#include "glib_ptr.hpp"
 #include "page_bridge.hpp"
 #include "top_frame_guard.hpp"
 
@@ -48,54 +48,54 @@ std::string rule_store_dir(const WindowState& s) {
   auto app = s.backend->core();
   const std::string name = app && !app->context.config.identifier.empty() ? app->context.config.identifier
                                                                           : std::string(g_get_prgname());
-  GCharPtr dir(g_build_filename(g_get_user_cache_dir(), name.c_str(), "top-frame-rules", nullptr));
+  auto dir =
+      GCharPtr::adopt(g_build_filename(g_get_user_cache_dir(), name.c_str(), "top-frame-rules", nullptr));
   return dir.get();
 }
 
 }  // namespace
 
-GdkPixbuf* pixbuf_from_icon(const Icon& icon) {
+GObjectPtr<GdkPixbuf> pixbuf_from_icon(const Icon& icon) {
   if (icon.width == 0 || icon.height == 0 || icon.rgba.size() != size_t(icon.width) * icon.height * 4)
-    return nullptr;
-  GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, int(icon.width),
-                                                int(icon.height), int(icon.width * 4));
-  g_bytes_unref(bytes);
-  return pixbuf;
+    return {};
+  auto bytes = GBytesPtr::adopt(g_bytes_new(icon.rgba.data(), icon.rgba.size()));
+  return GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_bytes(
+      bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, int(icon.width), int(icon.height), int(icon.width * 4)));
 }
 
 void build_window(WindowState& s, const WindowSpec& spec, WebKitWebContext* context,
                   const std::vector<std::string>& page_scripts) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  s.window = GTK_WINDOW(g_object_ref(window));
-  gtk_window_set_title(s.window, spec.title.c_str());
-  gtk_window_set_default_size(s.window, logical(spec.inner_size.width), logical(spec.inner_size.height));
-  gtk_window_set_resizable(s.window, spec.resizable);
+  s.window = GObjectPtr<GtkWindow>::ref(GTK_WINDOW(window));
+  gtk_window_set_title(s.window.get(), spec.title.c_str());
+  gtk_window_set_default_size(s.window.get(), logical(spec.inner_size.width),
+                              logical(spec.inner_size.height));
+  gtk_window_set_resizable(s.window.get(), spec.resizable);
   // A window that cannot be resized takes its size from its request.
   if (!spec.resizable)
     gtk_widget_set_size_request(window, logical(spec.inner_size.width), logical(spec.inner_size.height));
-  gtk_window_set_decorated(s.window, spec.decorations);
-  gtk_window_set_keep_above(s.window, spec.always_on_top);
-  gtk_window_set_skip_taskbar_hint(s.window, spec.skip_taskbar);
-  if (spec.centered) gtk_window_set_position(s.window, GTK_WIN_POS_CENTER);
-  gtk_window_set_focus_on_map(s.window, spec.focused);
+  gtk_window_set_decorated(s.window.get(), spec.decorations);
+  gtk_window_set_keep_above(s.window.get(), spec.always_on_top);
+  gtk_window_set_skip_taskbar_hint(s.window.get(), spec.skip_taskbar);
+  if (spec.centered) gtk_window_set_position(s.window.get(), GTK_WIN_POS_CENTER);
+  gtk_window_set_focus_on_map(s.window.get(), spec.focused);
 
-  s.accels = gtk_accel_group_new();
-  gtk_window_add_accel_group(s.window, s.accels);
+  s.accels = GObjectPtr<GtkAccelGroup>::adopt(gtk_accel_group_new());
+  gtk_window_add_accel_group(s.window.get(), s.accels.get());
 
   s.box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_container_add(GTK_CONTAINER(window), s.box);
 
-  s.content = webkit_user_content_manager_new();
-  install_page_bridge(s.content, &s, page_scripts);
+  s.content = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+  install_page_bridge(s.content.get(), &s, page_scripts);
   static unsigned guards = 0;  // UI thread only
-  s.top_frame_guard =
-      std::make_shared<TopFrameGuard>(s.content, "top-frame-" + std::to_string(++guards), rule_store_dir(s));
+  s.top_frame_guard = std::make_shared<TopFrameGuard>(
+      s.content.get(), "top-frame-" + std::to_string(++guards), rule_store_dir(s));
 
   auto settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
   webkit_settings_set_enable_developer_extras(settings.get(), TRUE);
   s.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                        s.content, "settings", settings.get(), nullptr));
+                                        s.content.get(), "settings", settings.get(), nullptr));
   gtk_box_pack_end(GTK_BOX(s.box), GTK_WIDGET(s.view), TRUE, TRUE, 0);
 
   if (spec.transparent) {
@@ -112,9 +112,9 @@ void install_menu_bar(WindowState& s, const std::optional<Menu>& model) {
   s.menu_bar.reset();
   if (!model) return;
   WindowState* state = &s;
-  s.menu_bar = std::make_unique<MenuBar>(*model, s.accels, [state](const std::shared_ptr<MenuNode>& node) {
-    state->backend->menu_item_chosen(*state, node);
-  });
+  s.menu_bar = std::make_unique<MenuBar>(
+      *model, s.accels.get(),
+      [state](const std::shared_ptr<MenuNode>& node) { state->backend->menu_item_chosen(*state, node); });
   gtk_box_pack_start(GTK_BOX(s.box), s.menu_bar->widget(), FALSE, FALSE, 0);
   gtk_box_reorder_child(GTK_BOX(s.box), s.menu_bar->widget(), 0);
 }
@@ -124,11 +124,11 @@ void present_window(WindowState& s) {
   if (auto app = s.backend->core()) {
     if (auto token = app->take_activation_token()) {
       if (auto t = token_time(*token)) time = *t;
-      gtk_window_set_startup_id(s.window, token->c_str());
+      gtk_window_set_startup_id(s.window.get(), token->c_str());
     }
   }
-  const bool mapped = gtk_widget_get_mapped(GTK_WIDGET(s.window));
-  gtk_window_present_with_time(s.window, time);
+  const bool mapped = gtk_widget_get_mapped(GTK_WIDGET(s.window.get()));
+  gtk_window_present_with_time(s.window.get(), time);
   // A window being mapped now gets the focus once it is on the screen (see map-event).
   if (!mapped) s.focus_when_mapped = time;
 }
@@ -137,7 +137,7 @@ GtkNativeWindow::~GtkNativeWindow() {
   if (!s_->alive()) return;
   auto state = s_;
   auto close = [state] {
-    if (state->alive()) gtk_widget_destroy(GTK_WIDGET(state->window));
+    if (state->alive()) gtk_widget_destroy(GTK_WIDGET(state->window.get()));
   };
   if (state->backend->on_ui_thread())
     close();
@@ -153,7 +153,7 @@ Result<void> GtkNativeWindow::show() {
 
 Result<void> GtkNativeWindow::hide() {
   if (!s_->alive()) return error(ErrorKind::destroyed, kDestroyed);
-  gtk_widget_hide(GTK_WIDGET(s_->window));
+  gtk_widget_hide(GTK_WIDGET(s_->window.get()));
   return {};
 }
 
@@ -165,13 +165,13 @@ Result<void> GtkNativeWindow::set_focus() {
 
 Result<void> GtkNativeWindow::destroy() {
   if (!s_->alive()) return error(ErrorKind::destroyed, kDestroyed);
-  gtk_widget_destroy(GTK_WIDGET(s_->window));  // reported from the "destroy" signal
+  gtk_widget_destroy(GTK_WIDGET(s_->window.get()));  // reported from the "destroy" signal
   return {};
 }
 
 Result<void> GtkNativeWindow::set_title(const std::string& title) {
   if (!s_->alive()) return error(ErrorKind::destroyed, kDestroyed);
-  gtk_window_set_title(s_->window, title.c_str());
+  gtk_window_set_title(s_->window.get(), title.c_str());
   return {};
 }
 
@@ -186,23 +186,23 @@ Result<void> GtkNativeWindow::set_inner_size(LogicalSize size) {
   if (!s_->alive()) return error(ErrorKind::destroyed, kDestroyed);
   if (size.width < 1 || size.height < 1)
     return error(ErrorKind::invalid_argument, "a window size must be positive");
-  if (!gtk_window_get_resizable(s_->window))
-    gtk_widget_set_size_request(GTK_WIDGET(s_->window), logical(size.width), logical(size.height));
-  gtk_window_resize(s_->window, logical(size.width), logical(size.height));
+  if (!gtk_window_get_resizable(s_->window.get()))
+    gtk_widget_set_size_request(GTK_WIDGET(s_->window.get()), logical(size.width), logical(size.height));
+  gtk_window_resize(s_->window.get(), logical(size.width), logical(size.height));
   return {};
 }
 
 Result<void> GtkNativeWindow::set_outer_position(LogicalPosition position) {
   if (!s_->alive()) return error(ErrorKind::destroyed, kDestroyed);
-  gtk_window_move(s_->window, logical(position.x), logical(position.y));
+  gtk_window_move(s_->window.get(), logical(position.x), logical(position.y));
   return {};
 }
 
 Result<void> GtkNativeWindow::set_icon(const Icon& icon) {
   if (!s_->alive()) return error(ErrorKind::destroyed, kDestroyed);
-  auto pixbuf = GObjectPtr<GdkPixbuf>::adopt(pixbuf_from_icon(icon));
+  auto pixbuf = pixbuf_from_icon(icon);
   if (!pixbuf) return error(ErrorKind::invalid_argument, "the icon's pixels do not match its size");
-  gtk_window_set_icon(s_->window, pixbuf.get());
+  gtk_window_set_icon(s_->window.get(), pixbuf.get());
   return {};
 }
 
@@ -214,57 +214,57 @@ Result<void> GtkNativeWindow::open_devtools() {
 
 Result<std::string> GtkNativeWindow::title() const {
   if (!s_->alive()) return error(ErrorKind::destroyed, kDestroyed);
-  const char* t = gtk_window_get_title(s_->window);
+  const char* t = gtk_window_get_title(s_->window.get());
   return std::string(t ? t : "");
 }
 
 Result<bool> GtkNativeWindow::is_visible() const {
   if (!s_->alive()) return error(ErrorKind::destroyed, kDestroyed);
-  return bool(gtk_widget_get_visible(GTK_WIDGET(s_->window)));
+  return bool(gtk_widget_get_visible(GTK_WIDGET(s_->window.get())));
 }
 
 Result<bool> GtkNativeWindow::is_focused() const {
   if (!s_->alive()) return error(ErrorKind::destroyed, kDestroyed);
-  return bool(gtk_window_is_active(s_->window));
+  return bool(gtk_window_is_active(s_->window.get()));
 }
 
 Result<PhysicalSize> GtkNativeWindow::inner_size() const {
   if (!s_->alive()) return error(ErrorKind::destroyed, kDestroyed);
   int w = 0, h = 0;
-  gtk_window_get_size(s_->window, &w, &h);
-  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(s_->window));
+  gtk_window_get_size(s_->window.get(), &w, &h);
+  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(s_->window.get()));
   return PhysicalSize{uint32_t(w * scale), uint32_t(h * scale)};
 }
 
 Result<double> GtkNativeWindow::scale_factor() const {
   if (!s_->alive()) return error(ErrorKind::destroyed, kDestroyed);
-  return double(gtk_widget_get_scale_factor(GTK_WIDGET(s_->window)));
+  return double(gtk_widget_get_scale_factor(GTK_WIDGET(s_->window.get())));
 }
 
 Result<PhysicalPosition> GtkNativeWindow::outer_position() const {
   if (!s_->alive()) return error(ErrorKind::destroyed, kDestroyed);
-  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(s_->window));
-  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(s_->window));
-  if (gdk && gtk_widget_get_mapped(GTK_WIDGET(s_->window))) {
+  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(s_->window.get()));
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(s_->window.get()));
+  if (gdk && gtk_widget_get_mapped(GTK_WIDGET(s_->window.get()))) {
     GdkRectangle frame;
     gdk_window_get_frame_extents(gdk, &frame);
     return PhysicalPosition{frame.x * scale, frame.y * scale};
   }
   int x = 0, y = 0;
-  gtk_window_get_position(s_->window, &x, &y);
+  gtk_window_get_position(s_->window.get(), &x, &y);
   return PhysicalPosition{x * scale, y * scale};
 }
 
 Result<std::optional<Monitor>> GtkNativeWindow::current_monitor() const {
   if (!s_->alive()) return error(ErrorKind::destroyed, kDestroyed);
-  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(s_->window));
-  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(s_->window));
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(s_->window.get()));
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(s_->window.get()));
   GdkMonitor* monitor = nullptr;
   if (gdk) {
     monitor = gdk_display_get_monitor_at_window(display, gdk);
   } else {
     int x = 0, y = 0;
-    gtk_window_get_position(s_->window, &x, &y);
+    gtk_window_get_position(s_->window.get(), &x, &y);
     monitor = gdk_display_get_monitor_at_point(display, x, y);
   }
   if (!monitor) return std::optional<Monitor>();
@@ -284,16 +284,16 @@ Result<void> GtkNativeWindow::start_dragging() {
   const auto press = *s_->held_press;
   // The drag owns the pointer from here; its release never reaches the web view.
   s_->held_press.reset();
-  gtk_window_begin_move_drag(s_->window, int(press.button), press.root_x, press.root_y, press.time);
+  gtk_window_begin_move_drag(s_->window.get(), int(press.button), press.root_x, press.root_y, press.time);
   return {};
 }
 
 Result<void> GtkNativeWindow::toggle_maximize() {
   if (!s_->alive()) return error(ErrorKind::destroyed, kDestroyed);
-  if (gtk_window_is_maximized(s_->window))
-    gtk_window_unmaximize(s_->window);
+  if (gtk_window_is_maximized(s_->window.get()))
+    gtk_window_unmaximize(s_->window.get());
   else
-    gtk_window_maximize(s_->window);
+    gtk_window_maximize(s_->window.get());
   return {};
 }
 

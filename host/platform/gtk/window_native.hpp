@@ -51,7 +51,7 @@ void install_menu_bar(WindowState& s, const std::optional<Menu>& model);
 void present_window(WindowState& s);
 // The signals the window reports through (window_signals.cpp).
 void connect_window_signals(WindowState& s);
-// The window's pixels as a pixbuf-backed icon.
-GdkPixbuf* pixbuf_from_icon(const Icon& icon);
+// The window's pixels as a pixbuf-backed icon; empty when they do not match its size.
+GObjectPtr<GdkPixbuf> pixbuf_from_icon(const Icon& icon);
 
 }  // namespace host::gtk

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "backend_gtk.hpp"
-#include "gobject_ptr.hpp"
+#include "glib_ptr.hpp"
 #include "top_frame_guard.hpp"
 #include "window_native.hpp"
 
@@ -37,7 +37,7 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
     auto window = state ? state->core.lock() : nullptr;
     auto app = backend->core();
     if (!window || !app || window->destroyed || !state->alive()) return;
-    if (app->close_requested(window) && state->alive()) gtk_widget_destroy(GTK_WIDGET(state->window));
+    if (app->close_requested(window) && state->alive()) gtk_widget_destroy(GTK_WIDGET(state->window.get()));
   });
   return TRUE;
 }
@@ -50,18 +50,15 @@ void on_destroy(GtkWidget*, gpointer data) {
   s->menu_bar.reset();
   s->top_frame_guard.reset();  // before the content manager it holds rules in
   g_signal_handlers_disconnect_by_data(s->view, s);
-  g_signal_handlers_disconnect_by_data(s->content, s);
-  g_signal_handlers_disconnect_by_data(s->window, s);
-  GtkWindow* window = s->window;
-  s->window = nullptr;
+  g_signal_handlers_disconnect_by_data(s->content.get(), s);
+  g_signal_handlers_disconnect_by_data(s->window.get(), s);
+  // Our reference on the toplevel outlives `s`, which forget_window may free.
+  const GObjectPtr<GtkWindow> window = std::move(s->window);
   s->view = nullptr;
-  g_object_unref(s->content);
-  s->content = nullptr;
-  g_object_unref(s->accels);
-  s->accels = nullptr;
+  s->content.reset();
+  s->accels.reset();
   report(s, [](AppCore& app, const std::shared_ptr<WindowCore>& w) { app.window_destroyed(w); });
   s->backend->forget_window(s);  // may free `s`
-  g_object_unref(window);
 }
 
 // Reads the window's geometry and reports what changed since the last report. Many
@@ -71,9 +68,9 @@ gboolean report_geometry(gpointer data) {
   s->geometry_idle = 0;
   if (!s->alive()) return G_SOURCE_REMOVE;
   int w = 0, h = 0, x = 0, y = 0;
-  gtk_window_get_size(s->window, &w, &h);
-  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(s->window));
-  if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(s->window))) {
+  gtk_window_get_size(s->window.get(), &w, &h);
+  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(s->window.get()));
+  if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(s->window.get()))) {
     GdkRectangle frame;
     gdk_window_get_frame_extents(gdk, &frame);
     x = frame.x;
@@ -113,14 +110,14 @@ gboolean on_map(GtkWidget*, GdkEvent*, gpointer data) {
   WindowState* s = state_of(data);
   if (auto time = s->focus_when_mapped) {
     s->focus_when_mapped.reset();
-    if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(s->window))) gdk_window_focus(gdk, *time);
+    if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(s->window.get()))) gdk_window_focus(gdk, *time);
   }
   return FALSE;
 }
 
 void on_active(GObject*, GParamSpec*, gpointer data) {
   WindowState* s = state_of(data);
-  const bool active = gtk_window_is_active(s->window);
+  const bool active = gtk_window_is_active(s->window.get());
   if (active == s->reported_active) return;
   s->reported_active = active;
   report(s, [active](AppCore& app, const std::shared_ptr<WindowCore>& window) {
@@ -133,7 +130,7 @@ void on_active(GObject*, GParamSpec*, gpointer data) {
 
 void on_scale(GObject*, GParamSpec*, gpointer data) {
   WindowState* s = state_of(data);
-  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(s->window));
+  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(s->window.get()));
   if (scale == s->reported_scale) return;
   s->reported_scale = scale;
   report(s, [scale](AppCore& app, const std::shared_ptr<WindowCore>& window) {
@@ -239,14 +236,14 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer da
 }  // namespace
 
 void connect_window_signals(WindowState& s) {
-  GObject* window = G_OBJECT(s.window);
+  GObject* window = G_OBJECT(s.window.get());
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), &s);
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), &s);
   g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), &s);
   g_signal_connect(window, "map-event", G_CALLBACK(on_map), &s);
   g_signal_connect(window, "notify::is-active", G_CALLBACK(on_active), &s);
   g_signal_connect(window, "notify::scale-factor", G_CALLBACK(on_scale), &s);
-  s.reported_scale = gtk_widget_get_scale_factor(GTK_WIDGET(s.window));
+  s.reported_scale = gtk_widget_get_scale_factor(GTK_WIDGET(s.window.get()));
   g_signal_connect(s.view, "button-press-event", G_CALLBACK(on_button_press), &s);
   g_signal_connect(s.view, "button-release-event", G_CALLBACK(on_button_release), &s);
   g_signal_connect(s.view, "load-changed", G_CALLBACK(on_load), &s);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "glib_ptr.hpp"
 #include "host/detail/app_core.hpp"
 #include "menu_bar.hpp"
 
@@ -20,12 +21,13 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
   GtkBackend* backend = nullptr;
   std::weak_ptr<WindowCore> core;
 
-  // Null once the window is destroyed. We hold a reference of our own on the toplevel.
-  GtkWindow* window = nullptr;
+  // Null once the window is destroyed: a reference of our own on the toplevel, and on
+  // what the window was made with. The box and the view belong to the window.
+  GObjectPtr<GtkWindow> window;
   GtkWidget* box = nullptr;  // the menu bar's place, then the web view
   WebKitWebView* view = nullptr;
-  WebKitUserContentManager* content = nullptr;
-  GtkAccelGroup* accels = nullptr;
+  GObjectPtr<WebKitUserContentManager> content;
+  GObjectPtr<GtkAccelGroup> accels;
   std::unique_ptr<MenuBar> menu_bar;
   // Lets refused navigations into sub-frames only (top_frame_guard.hpp).
   std::shared_ptr<TopFrameGuard> top_frame_guard;
@@ -51,7 +53,7 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
   };
   std::optional<Press> held_press;
 
-  bool alive() const { return window != nullptr; }
+  bool alive() const { return bool(window); }
 };
 
 }  // namespace host::gtk
