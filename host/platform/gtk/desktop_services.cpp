@@ -3,25 +3,10 @@
 #include <algorithm>
 
 #include "backend_gtk.hpp"
-
-#if HOST_GTK_HAVE_TRAY_SNI
-#include "tray_sni.hpp"
-#endif
-#if HOST_GTK_HAVE_SHORTCUTS_X11
 #include "shortcuts_x11.hpp"
-#endif
+#include "tray_sni.hpp"
 
 namespace host::gtk {
-
-#if !HOST_GTK_HAVE_TRAY_SNI
-class SniTray {
- public:
-  void menu_item_changed(const MenuNode&) {}
-};
-#endif
-#if !HOST_GTK_HAVE_SHORTCUTS_X11
-class X11Shortcuts {};
-#endif
 
 // The core's handle on one tray icon.
 class GtkTray final : public NativeTray {
@@ -49,7 +34,6 @@ DesktopServices::~DesktopServices() {
 
 Result<std::unique_ptr<NativeTray>> DesktopServices::create_tray(GtkBackend& backend,
                                                                  const std::shared_ptr<TrayCore>& tray) {
-#if HOST_GTK_HAVE_TRAY_SNI
   std::weak_ptr<TrayCore> weak = tray;
   GtkBackend* b = &backend;
   auto made = SniTray::create(
@@ -70,15 +54,9 @@ Result<std::unique_ptr<NativeTray>> DesktopServices::create_tray(GtkBackend& bac
       });
   if (!made) return made.error();
   return std::unique_ptr<NativeTray>(std::make_unique<GtkTray>(*this, std::move(made.value())));
-#else
-  (void)backend;
-  (void)tray;
-  return error(ErrorKind::unavailable, "the notification-area icon is not available in this build");
-#endif
 }
 
 Result<void> DesktopServices::register_shortcut(GtkBackend& backend, const Shortcut& shortcut) {
-#if HOST_GTK_HAVE_SHORTCUTS_X11
   if (!shortcuts) {
     GtkBackend* b = &backend;
     shortcuts = std::make_unique<X11Shortcuts>([b](const Shortcut& s, ShortcutState state) {
@@ -88,22 +66,12 @@ Result<void> DesktopServices::register_shortcut(GtkBackend& backend, const Short
     });
   }
   return shortcuts->register_shortcut(shortcut);
-#else
-  (void)backend;
-  (void)shortcut;
-  return error(ErrorKind::unavailable, "global shortcuts are not available in this build");
-#endif
 }
 
 Result<void> DesktopServices::unregister_shortcut(const Shortcut& shortcut) {
-#if HOST_GTK_HAVE_SHORTCUTS_X11
   if (!shortcuts)
     return error(ErrorKind::not_found, "the shortcut " + shortcut.to_string() + " is not registered");
   return shortcuts->unregister_shortcut(shortcut);
-#else
-  (void)shortcut;
-  return error(ErrorKind::unavailable, "global shortcuts are not available in this build");
-#endif
 }
 
 void DesktopServices::menu_item_changed(const MenuNode& node) {

@@ -1,5 +1,5 @@
-// The desktop services beside the windows: the notification-area icon and the global
-// shortcuts, each written in its own files; a part not built answers with an error.
+// The desktop services beside the windows: the notification-area icon (tray_sni) and the
+// global shortcuts (shortcuts_x11), each written in its own files.
 #pragma once
 
 #include <memory>
