@@ -53,7 +53,7 @@ class BareBackend final : public host::Backend {
   host::Result<void> set_menu(const host::Menu&) override {
     return host::error(host::ErrorKind::unavailable, "no menus here");
   }
-  void menu_item_changed(const host::MenuNode&) override {}
+  void menu_item_changed(const host::MenuItem&) override {}
   host::Result<std::unique_ptr<host::NativeTray>> create_tray(
       const std::shared_ptr<host::TrayCore>&) override {
     return host::error(host::ErrorKind::unavailable, "no tray here");

@@ -36,12 +36,20 @@ WindowBuilder App::window_builder(std::string label, std::string page) const {
   return WindowBuilder(*this, std::move(label), std::move(page));
 }
 
-MenuFactory App::menus() const {
-  return MenuFactory(core_);
+namespace {
+
+// Every menu is checked once, when it is installed: its shape here, its accelerators by
+// the backend's parser.
+Result<void> check_menu(Backend& backend, const Menu& menu) {
+  HOST_TRY(validate_menu(menu));
+  return backend.check_accelerators(menu);
 }
+
+}  // namespace
 
 Result<std::optional<Menu>> App::set_menu(Menu bar) {
   return core_->on_ui([&]() -> Result<std::optional<Menu>> {
+    HOST_TRY(check_menu(*core_->backend, bar));
     HOST_TRY(core_->backend->set_menu(bar));
     std::lock_guard lock(core_->menu_mutex);
     auto old = std::move(core_->app_menu);
@@ -57,12 +65,26 @@ std::optional<Menu> App::menu() const {
 
 Result<TrayIcon> App::create_tray(TraySpec spec) {
   return core_->on_ui([&]() -> Result<TrayIcon> {
+    if (spec.menu) HOST_TRY(check_menu(*core_->backend, *spec.menu));
     auto tray = std::make_shared<TrayCore>();
     tray->spec = std::move(spec);
     tray->native = HOST_TRY(core_->backend->create_tray(tray));
     std::lock_guard lock(core_->menu_mutex);
     core_->trays.push_back(tray);
     return TrayIcon(tray);
+  });
+}
+
+Result<bool> App::menu_item_checked(const std::string& id) const {
+  if (auto mark = core_->check_mark(id)) return *mark;
+  return error(ErrorKind::not_found, "no check item \"" + id + "\" in the menus");
+}
+
+Result<void> App::set_menu_item_checked(const std::string& id, bool checked) {
+  return core_->on_ui([&]() -> Result<void> {
+    if (!core_->set_check_mark(id, checked))
+      return error(ErrorKind::not_found, "no check item \"" + id + "\" in the menus");
+    return {};
   });
 }
 

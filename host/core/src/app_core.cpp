@@ -1,6 +1,7 @@
 #include "host/detail/app_core.hpp"
 
 #include "framework_commands.hpp"
+#include "host/detail/menu_tree.hpp"
 #include "host/facility.hpp"
 #include "host/local_origin.hpp"
 #include "host/url.hpp"
@@ -24,20 +25,57 @@ void AppCore::emit_page_load(const std::shared_ptr<WindowCore>& window, const Pa
   page_load_hook(handle, event);
 }
 
-void AppCore::menu_item_activated(const std::shared_ptr<MenuNode>& node) {
-  if (!node || !node->enabled) return;
-  if (node->kind == MenuKind::check) {
-    node->checked.store(!node->checked.load());
-    backend->menu_item_changed(*node);
+void AppCore::menu_item_activated(const MenuItem& item) {
+  if (!item.enabled) return;
+  if (item.kind == MenuKind::check) {
+    // The core's mark is the one that counts; a click on an item whose menu was replaced
+    // meanwhile has no mark left to flip.
+    auto mark = check_mark(item.id);
+    if (!mark) return;
+    set_check_mark(item.id, !*mark);
   }
-  if (node->kind == MenuKind::predefined) {
+  if (item.kind == MenuKind::predefined) {
     // Quit is the same everywhere; the editing items act on a web view, so the backend
     // carries them out.
-    if (node->predefined == Predefined::quit) handle().exit(0);
+    if (item.role == Predefined::quit) handle().exit(0);
     return;
   }
   App app = handle();
-  for (auto& listener : menu_listeners) listener(app, node->id);
+  for (auto& listener : menu_listeners) listener(app, item.id);
+}
+
+std::optional<bool> AppCore::check_mark(const std::string& id) const {
+  std::lock_guard lock(menu_mutex);
+  std::optional<bool> mark;
+  auto look = [&](const Menu& menu) {
+    for_each_menu_item(menu.items, [&](const MenuItem& item) {
+      if (!mark && item.kind == MenuKind::check && item.id == id) mark = item.checked;
+    });
+  };
+  if (app_menu) look(*app_menu);
+  for (const auto& tray : trays)
+    if (tray->spec.menu) look(*tray->spec.menu);
+  return mark;
+}
+
+bool AppCore::set_check_mark(const std::string& id, bool checked) {
+  std::optional<MenuItem> changed;
+  {
+    std::lock_guard lock(menu_mutex);
+    auto mark = [&](Menu& menu) {
+      for_each_menu_item(menu.items, [&](MenuItem& item) {
+        if (item.kind != MenuKind::check || item.id != id) return;
+        item.checked = checked;
+        changed = item;
+      });
+    };
+    if (app_menu) mark(*app_menu);
+    for (const auto& tray : trays)
+      if (tray->spec.menu) mark(*tray->spec.menu);
+  }
+  if (!changed) return false;
+  backend->menu_item_changed(*changed);
+  return true;
 }
 
 void AppCore::emit_tray_event(const std::shared_ptr<TrayCore>& tray, const TrayEvent& event) {

@@ -1,98 +1,115 @@
 #include "host/menu.hpp"
 
-#include "host/detail/app_core.hpp"
+#include <set>
+
+#include "host/detail/menu_tree.hpp"
 
 namespace host {
+namespace {
 
-MenuKind MenuItem::kind() const {
-  return node_->kind;
-}
-const std::string& MenuItem::id() const {
-  return node_->id;
-}
-const std::string& MenuItem::text() const {
-  return node_->text;
-}
-bool MenuItem::enabled() const {
-  return node_->enabled;
-}
-const std::optional<std::string>& MenuItem::accelerator() const {
-  return node_->accelerator;
-}
-Predefined MenuItem::predefined() const {
-  return node_->predefined;
-}
-const std::vector<MenuItem>& MenuItem::children() const {
-  return node_->children;
-}
-bool MenuItem::is_checked() const {
-  return node_->checked.load();
+const char* kind_name(MenuKind kind) {
+  switch (kind) {
+    case MenuKind::item:
+      return "item";
+    case MenuKind::check:
+      return "check item";
+    case MenuKind::predefined:
+      return "predefined item";
+    case MenuKind::separator:
+      return "separator";
+    case MenuKind::submenu:
+      return "submenu";
+  }
+  return "item";
 }
 
-Result<void> MenuItem::set_checked(bool checked) {
-  if (!node_ || node_->kind != MenuKind::check) return error(ErrorKind::invalid_argument, "not a check item");
-  node_->checked.store(checked);
-  if (auto app = node_->app.lock()) {
-    app->on_ui([&] { app->backend->menu_item_changed(*node_); });
+Error bad_item(const MenuItem& item, const std::string& why) {
+  const std::string& name = item.id.empty() ? item.text : item.id;
+  return error(ErrorKind::invalid_argument, "menu item \"" + name + "\": " + why);
+}
+
+bool has_id(MenuKind kind) {
+  return kind == MenuKind::item || kind == MenuKind::check;
+}
+
+bool takes_accelerator(MenuKind kind) {
+  return kind != MenuKind::separator && kind != MenuKind::submenu;
+}
+
+Result<void> validate_items(const std::vector<MenuItem>& items, std::set<std::string>& ids) {
+  for (const MenuItem& item : items) {
+    if (has_id(item.kind)) {
+      if (item.id.empty()) return bad_item(item, "no id");
+      if (!ids.insert(item.id).second) return bad_item(item, "the id is used twice");
+    } else if (!item.id.empty()) {
+      return bad_item(item, std::string("a ") + kind_name(item.kind) + " has no id");
+    }
+    if (item.kind != MenuKind::submenu && !item.children.empty())
+      return bad_item(item, "only a submenu has children");
+    if (!takes_accelerator(item.kind) && item.accelerator)
+      return bad_item(item, std::string("a ") + kind_name(item.kind) + " has no accelerator");
+    HOST_TRY(validate_items(item.children, ids));
   }
   return {};
 }
 
-Result<MenuItem> MenuFactory::make(MenuNode node) {
-  node.app = app_;
-  HOST_TRY(app_->backend->check_menu_node(node));
-  return MenuItem(std::make_shared<MenuNode>(std::move(node)));
+}  // namespace
+
+MenuItem MenuItem::item(std::string id, std::string text, bool enabled,
+                        std::optional<std::string> accelerator) {
+  MenuItem m;
+  m.kind = MenuKind::item;
+  m.id = std::move(id);
+  m.text = std::move(text);
+  m.enabled = enabled;
+  m.accelerator = std::move(accelerator);
+  return m;
 }
 
-Result<MenuItem> MenuFactory::item(std::string id, std::string text, bool enabled,
-                                   std::optional<std::string> accelerator) {
-  MenuNode node;
-  node.kind = MenuKind::item;
-  node.id = std::move(id);
-  node.text = std::move(text);
-  node.enabled = enabled;
-  node.accelerator = std::move(accelerator);
-  return make(std::move(node));
+MenuItem MenuItem::check(std::string id, std::string text, bool enabled, bool checked,
+                         std::optional<std::string> accelerator) {
+  MenuItem m = item(std::move(id), std::move(text), enabled, std::move(accelerator));
+  m.kind = MenuKind::check;
+  m.checked = checked;
+  return m;
 }
 
-Result<CheckMenuItem> MenuFactory::check_item(std::string id, std::string text, bool enabled, bool checked,
-                                              std::optional<std::string> accelerator) {
-  MenuNode node;
-  node.kind = MenuKind::check;
-  node.id = std::move(id);
-  node.text = std::move(text);
-  node.enabled = enabled;
-  node.accelerator = std::move(accelerator);
-  node.checked.store(checked);
-  return make(std::move(node));
+MenuItem MenuItem::predefined(Predefined role, std::string text) {
+  MenuItem m;
+  m.kind = MenuKind::predefined;
+  m.role = role;
+  m.text = std::move(text);
+  m.accelerator = predefined_accelerator(role);
+  return m;
 }
 
-Result<MenuItem> MenuFactory::predefined(Predefined which, std::string text) {
-  MenuNode node;
-  node.kind = MenuKind::predefined;
-  node.predefined = which;
-  node.text = std::move(text);
-  node.accelerator = predefined_accelerator(which);
-  return make(std::move(node));
+MenuItem MenuItem::separator() {
+  MenuItem m;
+  m.kind = MenuKind::separator;
+  return m;
 }
 
-Result<MenuItem> MenuFactory::separator() {
-  MenuNode node;
-  node.kind = MenuKind::separator;
-  return make(std::move(node));
+MenuItem MenuItem::submenu(std::string text, std::vector<MenuItem> children, bool enabled) {
+  MenuItem m;
+  m.kind = MenuKind::submenu;
+  m.text = std::move(text);
+  m.enabled = enabled;
+  m.children = std::move(children);
+  return m;
 }
 
-Result<Submenu> MenuFactory::submenu(std::string text, bool enabled, std::vector<MenuItem> children) {
-  MenuNode node;
-  node.kind = MenuKind::submenu;
-  node.text = std::move(text);
-  node.enabled = enabled;
-  node.children = std::move(children);
-  return make(std::move(node));
+Result<void> validate_menu(const Menu& menu) {
+  std::set<std::string> ids;
+  return validate_items(menu.items, ids);
 }
 
-Result<Menu> MenuFactory::menu(std::vector<MenuItem> items) {
-  return Menu{std::move(items)};
+Result<void> check_menu_accelerators(const Menu& menu, const std::function<bool(std::string_view)>& known) {
+  const MenuItem* bad = nullptr;
+  for_each_menu_item(menu.items, [&](const MenuItem& item) {
+    if (!bad && item.accelerator && !known(*item.accelerator)) bad = &item;
+  });
+  if (bad) return bad_item(*bad, "unknown accelerator \"" + *bad->accelerator + "\"");
+  return {};
 }
 
 std::optional<std::string> predefined_accelerator(Predefined which) {

@@ -11,6 +11,7 @@
 #include "accelerator.hpp"
 #include "desktop_services.hpp"
 #include "glib_ptr.hpp"
+#include "host/detail/menu_tree.hpp"
 #include "host/local_origin.hpp"
 #include "main_loop.hpp"
 #include "message_dialog.hpp"
@@ -203,10 +204,9 @@ guint32 GtkBackend::user_time() const {
   return GDK_CURRENT_TIME;
 }
 
-Result<void> GtkBackend::check_menu_node(const MenuNode& node) {
-  if (node.accelerator && !parse_accelerator(*node.accelerator))
-    return error(ErrorKind::invalid_argument, "unknown accelerator \"" + *node.accelerator + "\"");
-  return {};
+Result<void> GtkBackend::check_accelerators(const Menu& menu) {
+  return check_menu_accelerators(menu,
+                                 [](std::string_view text) { return parse_accelerator(text).has_value(); });
 }
 
 Result<void> GtkBackend::set_menu(const Menu& bar) {
@@ -216,20 +216,20 @@ Result<void> GtkBackend::set_menu(const Menu& bar) {
   return {};
 }
 
-void GtkBackend::menu_item_changed(const MenuNode& node) {
+void GtkBackend::menu_item_changed(const MenuItem& item) {
   for (const auto& w : windows_)
-    if (w->alive() && w->menu_bar) w->menu_bar->item_changed(node);
-  if (services_) services_->menu_item_changed(node);
+    if (w->alive() && w->menu_bar) w->menu_bar->item_changed(item);
+  if (services_) services_->menu_item_changed(item);
 }
 
-void GtkBackend::menu_item_chosen(WindowState& owner, const std::shared_ptr<MenuNode>& node) {
+void GtkBackend::menu_item_chosen(WindowState& owner, const MenuItem& item) {
   std::weak_ptr<WindowState> weak = owner.weak_from_this();
-  events().deliver([this, weak, node] {
+  events().deliver([this, weak, item] {
     auto app = core();
     if (!app) return;
-    app->menu_item_activated(node);
-    if (node->kind != MenuKind::predefined || !node->enabled) return;
-    const char* command = editing_command(node->predefined);
+    app->menu_item_activated(item);
+    if (item.kind != MenuKind::predefined || !item.enabled) return;
+    const char* command = editing_command(item.role);
     if (!command) return;  // quit was the core's; fullscreen has no action
     auto state = weak.lock();
     if (state && state->alive()) webkit_web_view_execute_editing_command(state->view, command);

@@ -34,9 +34,9 @@ class GtkBackend final : public Backend {
 
   Result<std::unique_ptr<NativeWindow>> create_window(const std::shared_ptr<WindowCore>& window) override;
 
-  Result<void> check_menu_node(const MenuNode& node) override;
+  Result<void> check_accelerators(const Menu& menu) override;
   Result<void> set_menu(const Menu& bar) override;
-  void menu_item_changed(const MenuNode& node) override;
+  void menu_item_changed(const MenuItem& item) override;
   Result<std::unique_ptr<NativeTray>> create_tray(const std::shared_ptr<TrayCore>& tray) override;
 
   void show_dialog(const MessageDialog& dialog, std::function<void(bool)> on_answer) override;
@@ -55,7 +55,7 @@ class GtkBackend final : public Backend {
   // The window left the screen: it is no longer one of ours.
   void forget_window(WindowState* state);
   // A menu bar item was chosen in the given window.
-  void menu_item_chosen(WindowState& owner, const std::shared_ptr<MenuNode>& node);
+  void menu_item_chosen(WindowState& owner, const MenuItem& item);
   // The model every window's menu bar shows, if one is installed.
   const std::optional<Menu>& menu() const { return menu_; }
   // The time stamp a window should be brought forward with (X11 user time).

@@ -38,11 +38,11 @@ Result<std::unique_ptr<NativeTray>> DesktopServices::create_tray(GtkBackend& bac
   GtkBackend* b = &backend;
   auto made = SniTray::create(
       tray,
-      [b](const std::shared_ptr<MenuNode>& node) {
-        b->events().deliver([b, node] {
+      [b](const MenuItem& item) {
+        b->events().deliver([b, item] {
           auto app = b->core();
           if (!app) return;
-          app->menu_item_activated(node);
+          app->menu_item_activated(item);
         });
       },
       [b, weak](const TrayEvent& event) {
@@ -74,8 +74,8 @@ Result<void> DesktopServices::unregister_shortcut(const Shortcut& shortcut) {
   return shortcuts->unregister_shortcut(shortcut);
 }
 
-void DesktopServices::menu_item_changed(const MenuNode& node) {
-  for (GtkTray* t : trays) t->tray().menu_item_changed(node);
+void DesktopServices::menu_item_changed(const MenuItem& item) {
+  for (GtkTray* t : trays) t->tray().menu_item_changed(item);
 }
 
 }  // namespace host::gtk

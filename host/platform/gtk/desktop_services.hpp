@@ -22,7 +22,7 @@ struct DesktopServices {
   Result<std::unique_ptr<NativeTray>> create_tray(GtkBackend& backend, const std::shared_ptr<TrayCore>& tray);
   Result<void> register_shortcut(GtkBackend& backend, const Shortcut& shortcut);
   Result<void> unregister_shortcut(const Shortcut& shortcut);
-  void menu_item_changed(const MenuNode& node);
+  void menu_item_changed(const MenuItem& item);
 
   // The trays alive now (each removes itself when it goes).
   std::vector<GtkTray*> trays;

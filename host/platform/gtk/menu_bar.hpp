@@ -1,6 +1,6 @@
 // A window's GtkMenuBar built from the host menu model, with the items' accelerators
-// installed in the window's accelerator group. Items are shared nodes: several bars show
-// one node, each with a widget of its own.
+// installed in the window's accelerator group. Each bar holds its own copy of the items;
+// the core tells every bar when a mark changes.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -9,14 +9,13 @@
 #include <memory>
 #include <vector>
 
-#include "host/detail/app_core.hpp"
 #include "host/menu.hpp"
 
 namespace host::gtk {
 
 class MenuBar {
  public:
-  using OnChosen = std::function<void(const std::shared_ptr<MenuNode>&)>;
+  using OnChosen = std::function<void(const MenuItem&)>;
 
   MenuBar(const Menu& model, GtkAccelGroup* accels, OnChosen on_chosen);
   ~MenuBar();  // destroys the bar's widgets (and so their accelerators)
@@ -24,29 +23,26 @@ class MenuBar {
   MenuBar& operator=(const MenuBar&) = delete;
 
   GtkWidget* widget() const { return bar_; }
-  // Brings the node's widgets in line with it (check mark, text, sensitivity).
-  void item_changed(const MenuNode& node);
+  // Brings the widgets of the items with this one's id in line with it (check mark).
+  void item_changed(const MenuItem& item);
   // An item was activated (clicked or by its accelerator).
-  void chosen(std::shared_ptr<MenuNode> node);
+  void chosen(const MenuItem& item);
 
   struct Binding {
     MenuBar* bar;
-    std::shared_ptr<MenuNode> node;
+    MenuItem item;  // a leaf: no children
     GtkWidget* widget;
     gulong handler = 0;
   };
 
  private:
   GtkWidget* build_item(const MenuItem& item);
-  void add_accelerator(GtkWidget* widget, const MenuNode& node);
+  void add_accelerator(GtkWidget* widget, const MenuItem& item);
 
   GtkWidget* bar_ = nullptr;
   GtkAccelGroup* accels_;
   OnChosen on_chosen_;
   std::vector<std::unique_ptr<Binding>> bindings_;
 };
-
-// Texts in the model mark mnemonics with '&' ("&&" is a plain '&'); GTK uses '_'.
-std::string gtk_mnemonic(const std::string& text);
 
 }  // namespace host::gtk

@@ -14,6 +14,7 @@
 
 #include "accelerator.hpp"
 #include "glib_ptr.hpp"
+#include "host/detail/mnemonic_label.hpp"
 
 namespace host::gtk {
 
@@ -74,16 +75,6 @@ GVariant* shortcut_variant(const Accelerator& accel) {
   return g_variant_builder_end(&all);
 }
 
-// dbusmenu labels take "_" as the mnemonic mark; the texts are shown as written.
-std::string escape_mnemonics(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    out += c;
-    if (c == '_') out += '_';
-  }
-  return out;
-}
-
 // SNI pixmaps are ARGB32 in network byte order.
 GVariant* pixmap_array(const Icon& icon) {
   std::vector<uint8_t> argb(icon.rgba.size());
@@ -112,7 +103,7 @@ std::optional<std::string> check_icon(const Icon& icon) {
 
 struct SniTray::State {
   std::shared_ptr<TrayCore> tray;
-  std::function<void(const std::shared_ptr<MenuNode>&)> on_menu_item;
+  std::function<void(const MenuItem&)> on_menu_item;
   std::function<void(const TrayEvent&)> on_event;
 
   GObjectPtr<GDBusConnection> connection;
@@ -125,8 +116,8 @@ struct SniTray::State {
 
   GObjectPtr<DbusmenuServer> server;
   GObjectPtr<DbusmenuMenuitem> root;
-  std::unordered_map<DbusmenuMenuitem*, std::shared_ptr<MenuNode>> item_nodes;
-  std::unordered_multimap<const MenuNode*, DbusmenuMenuitem*> node_items;
+  std::unordered_map<DbusmenuMenuitem*, MenuItem> items;           // the leaves, as shown
+  std::unordered_multimap<std::string, DbusmenuMenuitem*> checks;  // check items by id
   OwnedWidgetPtr popup;
 
   ~State();
@@ -136,13 +127,13 @@ struct SniTray::State {
   void method(const char* name, GVariant* parameters, GDBusMethodInvocation* invocation);
 
   DbusmenuMenuitem* build_item(const MenuItem& item);
-  void apply(DbusmenuMenuitem* mi, const MenuNode& node);
+  void apply(DbusmenuMenuitem* mi, const MenuItem& item);
   void forget_subtree(DbusmenuMenuitem* mi);
-  void rebuild_children(DbusmenuMenuitem* mi, const MenuNode& node);
+  void rebuild_children(DbusmenuMenuitem* mi, const MenuItem& submenu);
   void item_activated(DbusmenuMenuitem* mi);
-  void chose(const std::shared_ptr<MenuNode>& node);
+  void chose(const MenuItem& item);
 
-  GtkWidget* build_popup(const std::vector<MenuItem>& items);
+  GtkWidget* build_popup(const std::vector<MenuItem>& entries);
   void show_popup(int x, int y);
 
   void register_with_watcher(const char* owner);
@@ -182,12 +173,12 @@ void on_registered(GObject* source, GAsyncResult* result, gpointer) {
 
 struct PopupAction {
   SniTray::State* state;
-  std::weak_ptr<MenuNode> node;
+  MenuItem item;
 };
 
 void on_popup_activate(GtkMenuItem*, gpointer data) {
   auto* action = static_cast<PopupAction*>(data);
-  if (auto node = action->node.lock()) action->state->chose(node);
+  action->state->chose(action->item);
 }
 
 void free_popup_action(gpointer data, GClosure*) {
@@ -234,46 +225,39 @@ void SniTray::State::method(const char* name, GVariant* parameters, GDBusMethodI
   }
 }
 
-void SniTray::State::apply(DbusmenuMenuitem* mi, const MenuNode& node) {
-  if (node.kind == MenuKind::separator) {
+void SniTray::State::apply(DbusmenuMenuitem* mi, const MenuItem& item) {
+  if (item.kind == MenuKind::separator) {
     dbusmenu_menuitem_property_set(mi, DBUSMENU_MENUITEM_PROP_TYPE, "separator");
     return;
   }
-  std::string label = escape_mnemonics(node.text);
-  std::optional<Accelerator> accel;
-  if (node.accelerator && !node.accelerator->empty()) {
-    accel = parse_accelerator(*node.accelerator);
-    // A text no key combination matches is still shown, after the item's text.
-    if (!accel) label += "\t" + escape_mnemonics(*node.accelerator);
-  }
-  dbusmenu_menuitem_property_set(mi, DBUSMENU_MENUITEM_PROP_LABEL, label.c_str());
-  dbusmenu_menuitem_property_set_bool(mi, DBUSMENU_MENUITEM_PROP_ENABLED, node.enabled);
+  dbusmenu_menuitem_property_set(mi, DBUSMENU_MENUITEM_PROP_LABEL, mnemonic_label(item.text).c_str());
+  dbusmenu_menuitem_property_set_bool(mi, DBUSMENU_MENUITEM_PROP_ENABLED, item.enabled);
+  // The same parser judged the accelerators when the menu was installed.
+  const auto accel = item.accelerator ? parse_accelerator(*item.accelerator) : std::nullopt;
   if (accel) {
     dbusmenu_menuitem_property_set_variant(mi, DBUSMENU_MENUITEM_PROP_SHORTCUT, shortcut_variant(*accel));
   } else {
     dbusmenu_menuitem_property_remove(mi, DBUSMENU_MENUITEM_PROP_SHORTCUT);
   }
-  if (node.kind == MenuKind::check) {
+  if (item.kind == MenuKind::check) {
     dbusmenu_menuitem_property_set(mi, DBUSMENU_MENUITEM_PROP_TOGGLE_TYPE, DBUSMENU_MENUITEM_TOGGLE_CHECK);
-    dbusmenu_menuitem_property_set_int(mi, DBUSMENU_MENUITEM_PROP_TOGGLE_STATE,
-                                       node.checked.load() ? DBUSMENU_MENUITEM_TOGGLE_STATE_CHECKED
-                                                           : DBUSMENU_MENUITEM_TOGGLE_STATE_UNCHECKED);
+    dbusmenu_menuitem_property_set_int(
+        mi, DBUSMENU_MENUITEM_PROP_TOGGLE_STATE,
+        item.checked ? DBUSMENU_MENUITEM_TOGGLE_STATE_CHECKED : DBUSMENU_MENUITEM_TOGGLE_STATE_UNCHECKED);
   }
-  if (node.kind == MenuKind::submenu)
+  if (item.kind == MenuKind::submenu)
     dbusmenu_menuitem_property_set(mi, DBUSMENU_MENUITEM_PROP_CHILD_DISPLAY,
                                    DBUSMENU_MENUITEM_CHILD_DISPLAY_SUBMENU);
 }
 
 DbusmenuMenuitem* SniTray::State::build_item(const MenuItem& item) {
-  const std::shared_ptr<MenuNode>& node = item.node();
-  if (!node) return nullptr;
   DbusmenuMenuitem* mi = dbusmenu_menuitem_new();
-  apply(mi, *node);
-  item_nodes[mi] = node;
-  node_items.emplace(node.get(), mi);
-  if (node->kind == MenuKind::submenu) {
-    rebuild_children(mi, *node);
-  } else if (node->kind != MenuKind::separator) {
+  apply(mi, item);
+  if (item.kind == MenuKind::submenu) {
+    rebuild_children(mi, item);
+  } else if (item.kind != MenuKind::separator) {
+    items.emplace(mi, item);
+    if (item.kind == MenuKind::check) checks.emplace(item.id, mi);
     g_signal_connect(mi, DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED, G_CALLBACK(on_item_activated), this);
   }
   return mi;
@@ -282,20 +266,20 @@ DbusmenuMenuitem* SniTray::State::build_item(const MenuItem& item) {
 void SniTray::State::forget_subtree(DbusmenuMenuitem* mi) {
   for (GList* c = dbusmenu_menuitem_get_children(mi); c; c = c->next)
     forget_subtree(DBUSMENU_MENUITEM(c->data));
-  auto found = item_nodes.find(mi);
-  if (found == item_nodes.end()) return;
-  auto range = node_items.equal_range(found->second.get());
+  auto found = items.find(mi);
+  if (found == items.end()) return;
+  auto range = checks.equal_range(found->second.id);
   for (auto it = range.first; it != range.second; ++it) {
     if (it->second == mi) {
-      node_items.erase(it);
+      checks.erase(it);
       break;
     }
   }
   g_signal_handlers_disconnect_by_data(mi, this);
-  item_nodes.erase(found);
+  items.erase(found);
 }
 
-void SniTray::State::rebuild_children(DbusmenuMenuitem* mi, const MenuNode& node) {
+void SniTray::State::rebuild_children(DbusmenuMenuitem* mi, const MenuItem& submenu) {
   std::vector<DbusmenuMenuitem*> old;
   for (GList* c = dbusmenu_menuitem_get_children(mi); c; c = c->next)
     old.push_back(DBUSMENU_MENUITEM(c->data));
@@ -303,7 +287,7 @@ void SniTray::State::rebuild_children(DbusmenuMenuitem* mi, const MenuNode& node
     forget_subtree(child);
     dbusmenu_menuitem_child_delete(mi, child);
   }
-  for (const MenuItem& child : node.children) {
+  for (const MenuItem& child : submenu.children) {
     if (DbusmenuMenuitem* built = build_item(child)) {
       dbusmenu_menuitem_child_append(mi, built);
       g_object_unref(built);
@@ -312,51 +296,45 @@ void SniTray::State::rebuild_children(DbusmenuMenuitem* mi, const MenuNode& node
 }
 
 void SniTray::State::item_activated(DbusmenuMenuitem* mi) {
-  auto found = item_nodes.find(mi);
-  if (found == item_nodes.end()) return;
+  auto found = items.find(mi);
+  if (found == items.end()) return;
   chose(found->second);
 }
 
-void SniTray::State::chose(const std::shared_ptr<MenuNode>& node) {
+void SniTray::State::chose(const MenuItem& item) {
   // A host may send a click to an item it shows greyed out; a disabled item does nothing.
-  if (!node->enabled || node->kind == MenuKind::separator || node->kind == MenuKind::submenu) return;
-  if (on_menu_item) on_menu_item(node);
-  // The core flips check marks before the shell sees the click; show the mark it left.
-  if (node->kind == MenuKind::check) {
-    auto range = node_items.equal_range(node.get());
-    for (auto it = range.first; it != range.second; ++it) apply(it->second, *node);
-  }
+  // A check item's new mark comes back from the core (menu_item_changed).
+  if (item.enabled && on_menu_item) on_menu_item(item);
 }
 
-GtkWidget* SniTray::State::build_popup(const std::vector<MenuItem>& items) {
+GtkWidget* SniTray::State::build_popup(const std::vector<MenuItem>& entries) {
   GtkWidget* menu = gtk_menu_new();
-  for (const MenuItem& item : items) {
-    const std::shared_ptr<MenuNode>& node = item.node();
-    if (!node) continue;
+  for (const MenuItem& item : entries) {
+    const std::string label = mnemonic_label(item.text);
     GtkWidget* widget = nullptr;
-    switch (node->kind) {
+    switch (item.kind) {
       case MenuKind::separator:
         widget = gtk_separator_menu_item_new();
         break;
       case MenuKind::check:
-        widget = gtk_check_menu_item_new_with_label(node->text.c_str());
-        gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), node->checked.load());
+        widget = gtk_check_menu_item_new_with_mnemonic(label.c_str());
+        gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), item.checked);
         break;
       default:
-        widget = gtk_menu_item_new_with_label(node->text.c_str());
+        widget = gtk_menu_item_new_with_mnemonic(label.c_str());
         break;
     }
-    if (node->kind != MenuKind::separator) {
-      gtk_widget_set_sensitive(widget, node->enabled);
-      if (node->accelerator) {
-        GtkWidget* label = gtk_bin_get_child(GTK_BIN(widget));
-        if (auto accel = parse_accelerator(*node->accelerator); accel && GTK_IS_ACCEL_LABEL(label))
-          gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), accel->key, accel->mods);
+    if (item.kind != MenuKind::separator) {
+      gtk_widget_set_sensitive(widget, item.enabled);
+      if (item.accelerator) {
+        GtkWidget* text = gtk_bin_get_child(GTK_BIN(widget));
+        if (auto accel = parse_accelerator(*item.accelerator); accel && GTK_IS_ACCEL_LABEL(text))
+          gtk_accel_label_set_accel(GTK_ACCEL_LABEL(text), accel->key, accel->mods);
       }
-      if (node->kind == MenuKind::submenu) {
-        gtk_menu_item_set_submenu(GTK_MENU_ITEM(widget), build_popup(node->children));
+      if (item.kind == MenuKind::submenu) {
+        gtk_menu_item_set_submenu(GTK_MENU_ITEM(widget), build_popup(item.children));
       } else {
-        g_signal_connect_data(widget, "activate", G_CALLBACK(on_popup_activate), new PopupAction{this, node},
+        g_signal_connect_data(widget, "activate", G_CALLBACK(on_popup_activate), new PopupAction{this, item},
                               free_popup_action, GConnectFlags(0));
       }
     }
@@ -413,8 +391,7 @@ SniTray::SniTray(std::unique_ptr<State> state) : state_(std::move(state)) {}
 SniTray::~SniTray() = default;
 
 host::Result<std::unique_ptr<SniTray>> SniTray::create(
-    const std::shared_ptr<host::TrayCore>& tray,
-    std::function<void(const std::shared_ptr<host::MenuNode>&)> on_menu_item,
+    const std::shared_ptr<host::TrayCore>& tray, std::function<void(const host::MenuItem&)> on_menu_item,
     std::function<void(const host::TrayEvent&)> on_event) {
   if (!tray) return host::error(host::ErrorKind::not_found, "tray: no tray given");
   if (auto bad = check_icon(tray->spec.icon))
@@ -475,10 +452,16 @@ host::Result<std::unique_ptr<SniTray>> SniTray::create(
   return std::unique_ptr<SniTray>(new SniTray(std::move(state)));
 }
 
-void SniTray::menu_item_changed(const host::MenuNode& node) {
-  // The menu model changes only an item's state (its mark, so far) after it is built.
-  auto range = state_->node_items.equal_range(&node);
-  for (auto it = range.first; it != range.second; ++it) state_->apply(it->second, node);
+void SniTray::menu_item_changed(const host::MenuItem& item) {
+  // Only a check item's mark changes once the menu is built; the tray's own copy is shown,
+  // since a bar's item with the same id may carry another text.
+  if (item.kind != MenuKind::check) return;
+  auto range = state_->checks.equal_range(item.id);
+  for (auto it = range.first; it != range.second; ++it) {
+    MenuItem& shown = state_->items.at(it->second);
+    shown.checked = item.checked;
+    state_->apply(it->second, shown);
+  }
 }
 
 }  // namespace host::gtk

@@ -16,13 +16,12 @@ class SniTray {
   // Owns a bus name, exports the item and its menu, and registers with the
   // StatusNotifierWatcher now or whenever one appears. One icon per process.
   static host::Result<std::unique_ptr<SniTray>> create(
-      const std::shared_ptr<host::TrayCore>& tray,
-      std::function<void(const std::shared_ptr<host::MenuNode>&)> on_menu_item,
+      const std::shared_ptr<host::TrayCore>& tray, std::function<void(const host::MenuItem&)> on_menu_item,
       std::function<void(const host::TrayEvent&)> on_event);
 
-  // A node's text, state, mark or accelerator changed; ignored when the tray menu does
-  // not show it.
-  void menu_item_changed(const host::MenuNode& node);
+  // An installed item changed (a check item's mark): shown on the tray's items with its
+  // id, if any.
+  void menu_item_changed(const host::MenuItem& item);
 
   ~SniTray();
   SniTray(const SniTray&) = delete;

@@ -112,9 +112,9 @@ void install_menu_bar(WindowState& s, const std::optional<Menu>& model) {
   s.menu_bar.reset();
   if (!model) return;
   WindowState* state = &s;
-  s.menu_bar = std::make_unique<MenuBar>(
-      *model, s.accels.get(),
-      [state](const std::shared_ptr<MenuNode>& node) { state->backend->menu_item_chosen(*state, node); });
+  s.menu_bar = std::make_unique<MenuBar>(*model, s.accels.get(), [state](const MenuItem& item) {
+    state->backend->menu_item_chosen(*state, item);
+  });
   gtk_box_pack_start(GTK_BOX(s.box), s.menu_bar->widget(), FALSE, FALSE, 0);
   gtk_box_reorder_child(GTK_BOX(s.box), s.menu_bar->widget(), 0);
 }

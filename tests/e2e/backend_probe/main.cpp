@@ -28,7 +28,6 @@ namespace {
 
 // Labels whose close requests the probe refuses; UI thread only.
 std::set<std::string> refused_closes;
-std::optional<host::CheckMenuItem> check_item;
 
 const char* kind_name(host::WindowEventKind kind) {
   switch (kind) {
@@ -150,36 +149,25 @@ host::MessageDialog dialog_from(const json& op) {
 }
 
 host::Result<void> install_menu(host::App& app) {
-  auto m = app.menus();
-  auto item = [](auto r) {
-    if (!r) throw std::runtime_error(r.error().message);
-    return r.value();
-  };
-  try {
-    auto check = item(m.check_item("probe.check", "&Cocher", true, false, "Ctrl+Shift+C"));
-    check_item = check;
-    auto file =
-        item(m.submenu("&Fichier", true,
-                       {item(m.item("probe.new", "&Nouveau", true, "Ctrl+N")), check, item(m.separator()),
-                        item(m.predefined(host::Predefined::quit, "&Quitter"))}));
-    auto edit = item(m.submenu("É&dition", true,
-                               {item(m.predefined(host::Predefined::undo, "Annuler")),
-                                item(m.predefined(host::Predefined::redo, "Rétablir")), item(m.separator()),
-                                item(m.predefined(host::Predefined::cut, "Couper")),
-                                item(m.predefined(host::Predefined::copy, "Copier")),
-                                item(m.predefined(host::Predefined::paste, "Coller")),
-                                item(m.predefined(host::Predefined::select_all, "Tout sélectionner"))}));
-    auto view = item(m.submenu("&Affichage", true,
-                               {item(m.item("probe.reload", "&Recharger", true, "Ctrl+R")),
-                                item(m.item("probe.inspect", "&Inspecter", true, "Ctrl+Shift+I")),
-                                item(m.item("probe.disabled", "Inactif", false, "Ctrl+D")),
-                                item(m.predefined(host::Predefined::fullscreen, "Plein écran"))}));
-    auto bar = item(m.menu({file, edit, view}));
-    auto installed = app.set_menu(bar);
-    if (!installed) return installed.error();
-  } catch (const std::exception& e) {
-    return host::error(host::ErrorKind::io, e.what());
-  }
+  using host::MenuItem;
+  using host::Predefined;
+  host::Menu bar{{
+      MenuItem::submenu("&Fichier",
+                        {MenuItem::item("probe.new", "&Nouveau", true, "Ctrl+N"),
+                         MenuItem::check("probe.check", "&Cocher", true, false, "Ctrl+Shift+C"),
+                         MenuItem::separator(), MenuItem::predefined(Predefined::quit, "&Quitter")}),
+      MenuItem::submenu("É&dition", {MenuItem::predefined(Predefined::undo, "Annuler"),
+                                     MenuItem::predefined(Predefined::redo, "Rétablir"),
+                                     MenuItem::separator(), MenuItem::predefined(Predefined::cut, "Couper"),
+                                     MenuItem::predefined(Predefined::copy, "Copier"),
+                                     MenuItem::predefined(Predefined::paste, "Coller"),
+                                     MenuItem::predefined(Predefined::select_all, "Tout sélectionner")}),
+      MenuItem::submenu("&Affichage", {MenuItem::item("probe.reload", "&Recharger", true, "Ctrl+R"),
+                                       MenuItem::item("probe.inspect", "&Inspecter", true, "Ctrl+Shift+I"),
+                                       MenuItem::item("probe.disabled", "Inactif", false, "Ctrl+D"),
+                                       MenuItem::predefined(Predefined::fullscreen, "Plein écran")}),
+  }};
+  HOST_TRY(app.set_menu(std::move(bar)));
   return {};
 }
 
@@ -230,8 +218,7 @@ void run_op(host::App app, json op) {
   } else if (name == "menu") {
     reply(answer(install_menu(app)));
   } else if (name == "set_checked") {
-    if (!check_item) return reply({{"ok", false}, {"error", "no menu"}});
-    reply(answer(check_item->set_checked(op.value("checked", true))));
+    reply(answer(app.set_menu_item_checked("probe.check", op.value("checked", true))));
   } else if (name == "restart") {
     reply({{"ok", true}});
     app.restart();
@@ -318,9 +305,9 @@ int main(int argc, char** argv) {
       .plugin(host::clipboard_facility())
       .plugin(host::opener_facility())
       .invoke_handler(handle_page_command)
-      .on_menu_event([](host::App&, const std::string& id) {
+      .on_menu_event([](host::App& app, const std::string& id) {
         json line{{"event", "menu"}, {"id", id}};
-        if (id == "probe.check" && check_item) line["checked"] = check_item->is_checked();
+        if (auto checked = app.menu_item_checked(id); checked.ok()) line["checked"] = checked.value();
         emit(line);
       })
       .on_page_load([](host::Window& w, const host::PageLoadEvent& e) {

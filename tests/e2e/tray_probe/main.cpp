@@ -7,7 +7,6 @@
 //          --second-tray (then tries a second icon and prints whether it was made).
 #include <cstdio>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -62,14 +61,12 @@ host::Icon probe_icon(bool bad) {
   return icon;
 }
 
-struct Checks {
-  std::map<std::string, host::MenuItem> items;
-  nlohmann::json marks() const {
-    nlohmann::json out = nlohmann::json::object();
-    for (const auto& [id, item] : items) out[id] = item.is_checked();
-    return out;
-  }
-};
+// The marks of the tray's check items, as the program reads them.
+nlohmann::json marks(const host::App& app) {
+  nlohmann::json out = nlohmann::json::object();
+  for (const char* id : {"tray-text", "tray-voice"}) out[id] = app.menu_item_checked(id).value_or(false);
+  return out;
+}
 
 struct Options {
   bool bad_icon = false;
@@ -78,30 +75,24 @@ struct Options {
 };
 
 host::Result<void> build_tray(host::App& app, const Options& options) {
-  auto menus = app.menus();
+  using host::MenuItem;
   const host::Shortcut text{host::modifiers::alt, "Space"};
   const host::Shortcut voice{host::modifiers::control | host::modifiers::shift, "Space"};
-  auto call_text = menus.item("tray-call-text", "Discussion texte", true, text.to_string());
-  auto call_voice = menus.item("tray-call-voice", "Discussion vocale", true, voice.to_string());
-  auto separator = menus.separator();
-  auto check_text = menus.check_item("tray-text", "Texte", true, true);
-  auto check_voice = menus.check_item("tray-voice", "Vocal", true, false);
-  auto disabled = menus.item("tray-disabled", "Indisponible", false);
-  auto underscore = menus.item("tray-underscore", "mon_instance", true);
-  auto quit = menus.item("tray-quit", "Quitter Talvo", true);
-  for (auto* r :
-       {&call_text, &call_voice, &separator, &check_text, &check_voice, &disabled, &underscore, &quit})
-    if (!*r) return r->error();
-  auto submenu = menus.submenu("Action du clic", true, {*check_text, *check_voice});
-  if (!submenu) return submenu.error();
-  auto menu = menus.menu({*call_text, *call_voice, *separator, *submenu, *disabled, *underscore, *quit});
-  if (!menu) return menu.error();
-  app.manage(Checks{{{"tray-text", *check_text}, {"tray-voice", *check_voice}}});
+  host::Menu menu{{
+      MenuItem::item("tray-call-text", "Discussion texte", true, text.to_string()),
+      MenuItem::item("tray-call-voice", "Discussion vocale", true, voice.to_string()),
+      MenuItem::separator(),
+      MenuItem::submenu("Action du clic", {MenuItem::check("tray-text", "Texte", true, true),
+                                           MenuItem::check("tray-voice", "Vocal", true, false)}),
+      MenuItem::item("tray-disabled", "Indisponible", false),
+      MenuItem::item("tray-underscore", "mon_instance"),
+      MenuItem::item("tray-quit", "Quitter Talvo"),
+  }};
 
   host::TraySpec spec;
   spec.icon = probe_icon(options.bad_icon);
   spec.tooltip = "Sonde Talvo";
-  spec.menu = *menu;
+  spec.menu = std::move(menu);
   spec.menu_on_left_click = options.menu_on_left_click;
   spec.on_event = [](host::App&, const host::TrayEvent& e) {
     print({{"event", "tray"},
@@ -127,9 +118,7 @@ void run_command(host::App& app, const std::string& line) {
   if (line == "quit") {
     app.exit(0);
   } else if (std::sscanf(line.c_str(), "check %127s %d", id, &mark) == 2) {
-    auto& checks = app.state<Checks>();
-    auto found = checks.items.find(id);
-    bool ok = found != checks.items.end() && found->second.set_checked(mark != 0).ok();
+    const bool ok = app.set_menu_item_checked(id, mark != 0).ok();
     print({{"event", "checked"}, {"id", id}, {"ok", ok}});
   } else {
     print({{"event", "unknown-command"}, {"line", line}});
@@ -155,7 +144,7 @@ int main(int argc, char** argv) {
   host::Builder builder;
   builder.on_menu_event([](host::App& app, const std::string& id) {
     // The marks as the shell sees them: the core has already flipped a clicked check item.
-    print({{"event", "menu"}, {"id", id}, {"checks", app.state<Checks>().marks()}});
+    print({{"event", "menu"}, {"id", id}, {"checks", marks(app)}});
   });
   builder.setup([options](host::App& app) -> host::Result<void> {
     if (auto ok = build_tray(app, options); !ok) {

@@ -120,15 +120,9 @@ TEST(Events, PredefinedQuitEndsTheProgram) {
   host::Builder builder;
   builder.on_menu_event([&](host::App&, const std::string& id) { chosen.push_back(id); })
       .setup([](host::App& app) -> host::Result<void> {
-        auto f = app.menus();
-        auto quit = f.predefined(host::Predefined::quit, "Quitter Talvo");
-        auto other = f.item("autre", "Autre", true);
-        if (!quit || !other) return host::error(host::ErrorKind::invalid_argument, "menu items");
-        auto file = f.submenu("Fichier", true, {*other, *quit});
-        if (!file) return file.error();
-        auto bar = f.menu({*file});
-        if (!bar) return bar.error();
-        HOST_TRY(app.set_menu(*bar));
+        HOST_TRY(app.set_menu(host::Menu{{host::MenuItem::submenu(
+            "Fichier", {host::MenuItem::item("autre", "Autre"),
+                        host::MenuItem::predefined(host::Predefined::quit, "Quitter Talvo")})}}));
         return {};
       });
   auto b = build(std::move(builder));
@@ -140,5 +134,54 @@ TEST(Events, PredefinedQuitEndsTheProgram) {
   b.backend->click_menu("autre");
   EXPECT_EQ(chosen, std::vector<std::string>{"autre"});
 }
+
+// A menu is checked once, when installed; a refused one leaves the installed one alone.
+TEST(Menus, CheckedWhenInstalled) {
+  auto b = build();
+  const host::Menu bad{{host::MenuItem::submenu("Fichier", {host::MenuItem::item("", "Sans id")})}};
+  auto bar = b.app.set_menu(bad);
+  ASSERT_FALSE(bar.ok());
+  EXPECT_EQ(bar.error().kind, host::ErrorKind::invalid_argument);
+  EXPECT_EQ(b.backend->menu_installs(), 0);
+  host::TraySpec spec;
+  spec.icon = host::Icon{{0, 0, 0, 255}, 1, 1};
+  spec.menu = bad;
+  auto tray = b.app.create_tray(spec);
+  ASSERT_FALSE(tray.ok());
+  EXPECT_EQ(tray.error().kind, host::ErrorKind::invalid_argument);
+  EXPECT_TRUE(b.backend->trays().empty());
+}
+
+// One id, one mark, in the bar and the tray: flipped by the host before listeners hear the
+// click, and read or set by id.
+TEST(Menus, CheckMarksLiveInTheHost) {
+  std::vector<std::pair<std::string, bool>> heard;
+  host::Builder builder;
+  builder.on_menu_event([&](host::App& app, const std::string& id) {
+    heard.emplace_back(id, app.menu_item_checked(id).value());
+  });
+  auto b = build(std::move(builder));
+  host::run(b.app);
+  const auto voice = host::MenuItem::check("voice", "Vocal", true, false);
+  ASSERT_TRUE(b.app.set_menu(host::Menu{{host::MenuItem::submenu("Appel", {voice})}}).ok());
+  host::TraySpec spec;
+  spec.icon = host::Icon{{0, 0, 0, 255}, 1, 1};
+  spec.menu = host::Menu{{voice}};
+  auto tray = b.app.create_tray(spec);
+  ASSERT_TRUE(tray.ok());
+
+  ASSERT_TRUE(b.backend->click_menu("voice"));
+  ASSERT_TRUE(b.app.set_menu_item_checked("voice", false).ok());
+  ASSERT_TRUE(b.backend->click_menu("voice"));
+  EXPECT_EQ(heard, (std::vector<std::pair<std::string, bool>>{{"voice", true}, {"voice", true}}));
+  EXPECT_TRUE(b.app.menu()->items[0].children[0].checked);
+  EXPECT_TRUE(b.backend->installed_menu()->items[0].children[0].checked);
+  EXPECT_TRUE(tray->spec().menu->items[0].checked);
+  auto unknown = b.app.menu_item_checked("nothing");
+  ASSERT_FALSE(unknown.ok());
+  EXPECT_EQ(unknown.error().kind, host::ErrorKind::not_found);
+  EXPECT_EQ(b.app.set_menu_item_checked("nothing", true).error().kind, host::ErrorKind::not_found);
+}
+
 
 }  // namespace

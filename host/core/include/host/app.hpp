@@ -61,12 +61,17 @@ class App {
   std::map<std::string, Window> windows() const;
   WindowBuilder window_builder(std::string label, std::string page) const;
 
-  MenuFactory menus() const;
   // Installs the application-wide menu bar, shown by every window without a menu of
-  // its own; hands back the bar installed before.
+  // its own, once it passes validate_menu and the backend's accelerator check; hands back
+  // the bar installed before.
   Result<std::optional<Menu>> set_menu(Menu bar);
-  std::optional<Menu> menu() const;
+  std::optional<Menu> menu() const;  // with the marks as they are now
+  // The spec's menu is checked as set_menu checks a bar.
   Result<TrayIcon> create_tray(TraySpec spec);
+  // The mark of the check item with this id, in the bar or a tray menu (not_found: none).
+  // The host flips it before menu listeners hear the click.
+  Result<bool> menu_item_checked(const std::string& id) const;
+  Result<void> set_menu_item_checked(const std::string& id, bool checked);
 
   Opener opener() const;
   Clipboard clipboard() const;

@@ -23,7 +23,6 @@ namespace host {
 struct AppCore;
 struct WindowCore;
 struct TrayCore;
-struct MenuNode;
 
 enum class DataDir { roaming, local };
 
@@ -80,9 +79,12 @@ class Backend {
 
   virtual Result<std::unique_ptr<NativeWindow>> create_window(const std::shared_ptr<WindowCore>& window) = 0;
 
-  virtual Result<void> check_menu_node(const MenuNode& /*node*/) { return {}; }
+  // The platform's accelerator parser judges a menu about to be installed, once over the
+  // whole tree (check_menu_accelerators names the item it refuses).
+  virtual Result<void> check_accelerators(const Menu& /*menu*/) { return {}; }
   virtual Result<void> set_menu(const Menu& bar) = 0;
-  virtual void menu_item_changed(const MenuNode& node) = 0;
+  // An installed item changed (so far: a check item's mark, for every item with its id).
+  virtual void menu_item_changed(const MenuItem& item) = 0;
   virtual Result<std::unique_ptr<NativeTray>> create_tray(const std::shared_ptr<TrayCore>& tray) = 0;
 
   virtual void show_dialog(const MessageDialog& dialog, std::function<void(bool)> on_answer) = 0;

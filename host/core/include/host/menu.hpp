@@ -1,8 +1,17 @@
-// Menu model shared by the menu bar and the tray menu. Items are shared handles: one
-// check item placed in several bars keeps one check mark everywhere.
+// The menu model of the menu bar and the tray menu: plain values, built anywhere and
+// checked once, when they are installed (App::set_menu, App::create_tray).
+//
+//   host::Menu bar{{host::MenuItem::submenu("&Fichier", {
+//       host::MenuItem::item("new-chat", "&Nouvelle discussion", true, "CmdOrCtrl+N"),
+//       host::MenuItem::check("mobile-view", "Vue &mobile", true, false),
+//       host::MenuItem::separator(),
+//       host::MenuItem::predefined(host::Predefined::quit, "&Quitter")})}};
+//   HOST_TRY(app.set_menu(std::move(bar)));
+//
+// Texts mark their mnemonic with '&' ("&&" is a plain '&'). One id is one check mark,
+// wherever it is shown: the application reads and sets it through App by id.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,58 +23,42 @@ namespace host {
 enum class MenuKind { item, check, predefined, separator, submenu };
 enum class Predefined { quit, undo, redo, cut, copy, paste, select_all, fullscreen };
 
-struct MenuNode;
+struct MenuItem {
+  MenuKind kind = MenuKind::item;
+  std::string id;  // plain and check items only: what menu listeners hear
+  std::string text;
+  bool enabled = true;
+  bool checked = false;                    // check items
+  std::optional<std::string> accelerator;  // "CmdOrCtrl+Shift+I", judged by the backend
+  Predefined role = Predefined::quit;      // predefined items
+  std::vector<MenuItem> children;          // submenus
 
-class MenuItem {
- public:
-  MenuItem() = default;
-  explicit MenuItem(std::shared_ptr<MenuNode> node) : node_(std::move(node)) {}
+  static MenuItem item(std::string id, std::string text, bool enabled = true,
+                       std::optional<std::string> accelerator = std::nullopt);
+  static MenuItem check(std::string id, std::string text, bool enabled, bool checked,
+                        std::optional<std::string> accelerator = std::nullopt);
+  // Carries the role's usual accelerator (predefined_accelerator).
+  static MenuItem predefined(Predefined role, std::string text);
+  static MenuItem separator();
+  static MenuItem submenu(std::string text, std::vector<MenuItem> children, bool enabled = true);
 
-  MenuKind kind() const;
-  const std::string& id() const;
-  const std::string& text() const;
-  bool enabled() const;
-  const std::optional<std::string>& accelerator() const;
-  Predefined predefined() const;
-  const std::vector<MenuItem>& children() const;
-
-  // Check items: the host flips the mark itself before a click reaches the shell.
-  bool is_checked() const;
-  Result<void> set_checked(bool checked);
-
-  const std::shared_ptr<MenuNode>& node() const { return node_; }
-  bool operator==(const MenuItem& o) const { return node_ == o.node_; }
-
- private:
-  std::shared_ptr<MenuNode> node_;
+  bool operator==(const MenuItem&) const = default;
 };
 
+// The name the shell's state records still use for a check item's value.
 using CheckMenuItem = MenuItem;
-using Submenu = MenuItem;
 
 // A menu bar: an ordered list of submenus. A tray menu: an ordered list of items.
 struct Menu {
   std::vector<MenuItem> items;
+  bool operator==(const Menu&) const = default;
 };
 
-// Creates menu elements. Obtained from App::menus(); creation can fail on a backend.
-class MenuFactory {
- public:
-  explicit MenuFactory(std::shared_ptr<struct AppCore> app) : app_(std::move(app)) {}
-
-  Result<MenuItem> item(std::string id, std::string text, bool enabled,
-                        std::optional<std::string> accelerator = std::nullopt);
-  Result<CheckMenuItem> check_item(std::string id, std::string text, bool enabled, bool checked,
-                                   std::optional<std::string> accelerator = std::nullopt);
-  Result<MenuItem> predefined(Predefined which, std::string text);
-  Result<MenuItem> separator();
-  Result<Submenu> submenu(std::string text, bool enabled, std::vector<MenuItem> children);
-  Result<Menu> menu(std::vector<MenuItem> items);
-
- private:
-  Result<MenuItem> make(MenuNode node);
-  std::shared_ptr<struct AppCore> app_;
-};
+// What an install checks before the backend judges the accelerators: plain and check
+// items have an id, unique in the menu; the other kinds have none; only submenus have
+// children; separators and submenus have no accelerator. The error
+// (ErrorKind::invalid_argument) names the first bad item.
+Result<void> validate_menu(const Menu& menu);
 
 // The accelerator a predefined editing item carries ("Ctrl+C" for copy), if any.
 std::optional<std::string> predefined_accelerator(Predefined which);

@@ -26,7 +26,7 @@ struct TrayEvent {
 struct TraySpec {
   Icon icon;
   std::string tooltip;
-  std::optional<Menu> menu;
+  std::optional<Menu> menu;  // checked by App::create_tray; its marks are read through App
   bool menu_on_left_click = true;
   std::function<void(App&, const TrayEvent&)> on_event;
 };

@@ -79,9 +79,9 @@ class ModuleBackend final : public Backend {
     return backend->create_window(window);
   }
 
-  Result<void> check_menu_node(const MenuNode& node) override {
+  Result<void> check_accelerators(const Menu& menu) override {
     Backend* backend = HOST_TRY(real());
-    return backend->check_menu_node(node);
+    return backend->check_accelerators(menu);
   }
 
   Result<void> set_menu(const Menu& bar) override {
@@ -89,8 +89,8 @@ class ModuleBackend final : public Backend {
     return backend->set_menu(bar);
   }
 
-  void menu_item_changed(const MenuNode& node) override {
-    if (auto backend = real()) (*backend)->menu_item_changed(node);
+  void menu_item_changed(const MenuItem& item) override {
+    if (auto backend = real()) (*backend)->menu_item_changed(item);
   }
 
   Result<std::unique_ptr<NativeTray>> create_tray(const std::shared_ptr<TrayCore>& tray) override {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "host/detail/app_core.hpp"
+#include "host/detail/menu_tree.hpp"
 
 namespace host::headless {
 
@@ -232,12 +233,6 @@ Result<std::unique_ptr<NativeWindow>> HeadlessBackend::create_window(
   return std::unique_ptr<NativeWindow>(std::move(native));
 }
 
-Result<void> HeadlessBackend::check_menu_node(const MenuNode& node) {
-  if (take_failure("menu-item"))
-    return error(ErrorKind::unavailable, "cannot create the menu element " + node.text);
-  return {};
-}
-
 Result<void> HeadlessBackend::set_menu(const Menu& bar) {
   if (take_failure("menu-install")) return error(ErrorKind::unavailable, "cannot install the menu bar");
   menu_ = bar;
@@ -245,7 +240,13 @@ Result<void> HeadlessBackend::set_menu(const Menu& bar) {
   return {};
 }
 
-void HeadlessBackend::menu_item_changed(const MenuNode&) {}
+void HeadlessBackend::menu_item_changed(const MenuItem& changed) {
+  // The installed bar is shown as the core holds it, marks included.
+  if (!menu_) return;
+  for_each_menu_item(menu_->items, [&](MenuItem& item) {
+    if (item.kind == changed.kind && item.id == changed.id) item.checked = changed.checked;
+  });
+}
 
 Result<std::unique_ptr<NativeTray>> HeadlessBackend::create_tray(const std::shared_ptr<TrayCore>& tray) {
   if (take_failure("tray")) return error(ErrorKind::unavailable, "cannot create the tray icon");
@@ -468,34 +469,27 @@ bool HeadlessBackend::navigate(const std::string& label, const std::string& url)
   return true;
 }
 
-namespace {
-std::shared_ptr<MenuNode> find_node(const std::vector<MenuItem>& items,
-                                    const std::function<bool(const MenuItem&)>& which) {
-  for (const auto& item : items) {
-    if (item.kind() != MenuKind::submenu && item.kind() != MenuKind::separator && which(item))
-      return item.node();
-    if (item.kind() == MenuKind::submenu)
-      if (auto found = find_node(item.children(), which)) return found;
-  }
-  return nullptr;
-}
-}  // namespace
-
 bool HeadlessBackend::click_menu(const std::string& id) {
-  return click_node([&id](const MenuItem& item) { return item.id() == id; });
+  return click_node([&id](const MenuItem& item) { return item.id == id; });
 }
 
 bool HeadlessBackend::click_menu_text(const std::string& text) {
-  return click_node([&text](const MenuItem& item) { return item.text() == text; });
+  return click_node([&text](const MenuItem& item) { return item.text == text; });
 }
 
 bool HeadlessBackend::click_node(const std::function<bool(const MenuItem&)>& which) {
-  std::shared_ptr<MenuNode> node;
-  if (menu_) node = find_node(menu_->items, which);
-  for (size_t i = 0; !node && i < trays_.size(); ++i)
-    if (trays_[i]->spec.menu) node = find_node(trays_[i]->spec.menu->items, which);
-  if (!node) return false;
-  core_->events.deliver([app = core_, node] { app->menu_item_activated(node); });
+  std::optional<MenuItem> found;
+  auto look = [&](const Menu& menu) {
+    for_each_menu_item(menu.items, [&](const MenuItem& item) {
+      if (!found && item.kind != MenuKind::submenu && item.kind != MenuKind::separator && which(item))
+        found = item;
+    });
+  };
+  if (menu_) look(*menu_);
+  for (const auto& tray : trays_)
+    if (tray->spec.menu) look(*tray->spec.menu);
+  if (!found) return false;
+  core_->events.deliver([app = core_, item = *found] { app->menu_item_activated(item); });
   return true;
 }
 

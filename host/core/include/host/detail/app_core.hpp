@@ -23,30 +23,6 @@
 
 namespace host {
 
-struct MenuNode {
-  MenuKind kind = MenuKind::item;
-  std::string id;
-  std::string text;
-  bool enabled = true;
-  std::optional<std::string> accelerator;
-  Predefined predefined = Predefined::quit;
-  std::vector<MenuItem> children;
-  std::atomic<bool> checked{false};
-  std::weak_ptr<AppCore> app;
-
-  MenuNode() = default;
-  MenuNode(const MenuNode& o)
-      : kind(o.kind),
-        id(o.id),
-        text(o.text),
-        enabled(o.enabled),
-        accelerator(o.accelerator),
-        predefined(o.predefined),
-        children(o.children),
-        checked(o.checked.load()),
-        app(o.app) {}
-};
-
 struct WindowCore {
   std::string label;
   WindowSpec spec;
@@ -125,9 +101,14 @@ struct AppCore : std::enable_shared_from_this<AppCore> {
   // --- reported by backends, on the UI thread, from inside an event of `events` ---
   void emit_window_event(const std::shared_ptr<WindowCore>& window, const WindowEvent& event);
   void emit_page_load(const std::shared_ptr<WindowCore>& window, const PageLoadEvent& event);
-  // A menu bar or tray menu item was chosen; check marks are flipped here first, and the
-  // predefined quit item ends the application here.
-  void menu_item_activated(const std::shared_ptr<MenuNode>& node);
+  // A menu bar or tray menu item was chosen, as the backend shows it; a check item's mark
+  // is flipped here first, and the predefined quit item ends the application here.
+  void menu_item_activated(const MenuItem& item);
+  // The mark of the check items with this id in the installed bar and tray menus (one id,
+  // one mark): read from any thread; set on the UI thread, which tells the backend (false
+  // when no check item has the id).
+  std::optional<bool> check_mark(const std::string& id) const;
+  bool set_check_mark(const std::string& id, bool checked);
   void emit_tray_event(const std::shared_ptr<TrayCore>& tray, const TrayEvent& event);
   void emit_shortcut(const Shortcut& shortcut, ShortcutState state);
   // Asked before every navigation, top level and sub-frames.

@@ -90,9 +90,8 @@ class HeadlessBackend : public Backend {
   void exit_process(int code) override;
   void restart() override;
   Result<std::unique_ptr<NativeWindow>> create_window(const std::shared_ptr<WindowCore>& window) override;
-  Result<void> check_menu_node(const MenuNode& node) override;
   Result<void> set_menu(const Menu& bar) override;
-  void menu_item_changed(const MenuNode& node) override;
+  void menu_item_changed(const MenuItem& item) override;
   Result<std::unique_ptr<NativeTray>> create_tray(const std::shared_ptr<TrayCore>& tray) override;
   void show_dialog(const MessageDialog& dialog, std::function<void(bool)> on_answer) override;
   Result<void> write_clipboard(const std::string& text) override;
@@ -110,7 +109,7 @@ class HeadlessBackend : public Backend {
   // A data directory base (none: cannot be resolved).
   void set_base_dir(DataDir kind, std::optional<std::filesystem::path> dir);
   void set_runtime_dir(std::filesystem::path dir);
-  // The next creation of this kind fails: "window", "menu-item", "menu-install", "tray",
+  // The next creation of this kind fails: "window", "menu-install", "tray",
   // "clipboard", "open-url", "shortcut" (held by another program).
   void fail_next(const std::string& what);
   void add_monitor(Monitor monitor);  // the first one is the primary
