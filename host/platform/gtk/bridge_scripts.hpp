@@ -2,12 +2,16 @@
 // names they share with the backend.
 #pragma once
 
+#include <string_view>
+
 namespace host::gtk {
 
+namespace bridge_scripts {
 // The page's window.shellBridge, in the page's own script world.
-extern const char* const kBridgePageScript;
+std::string_view page();
 // The relay holding the message handler, in kBridgeWorld.
-extern const char* const kBridgeRelayScript;
+std::string_view relay();
+}  // namespace bridge_scripts
 
 // Must match window.webkit.messageHandlers.<name> in bridge_relay.js.
 inline constexpr const char* kBridgeHandler = "shellBridge";

@@ -107,7 +107,7 @@ void add_script(WebKitUserContentManager* content, const char* source, const cha
 
 // The bridge's scripts are functions of the local origin, which they check the page
 // against before setting anything up.
-std::string called_with_local_origin(const char* function) {
+std::string called_with_local_origin(std::string_view function) {
   return "(" + std::string(function) + "\n)(" + nlohmann::json(kLocalOrigin).dump() + ");";
 }
 
@@ -120,8 +120,8 @@ void install_page_bridge(WebKitUserContentManager* content, WindowState* state,
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kBridgeHandler,
                                                                          kBridgeWorld);
 
-  add_script(content, called_with_local_origin(kBridgeRelayScript).c_str(), kBridgeWorld, true);
-  add_script(content, called_with_local_origin(kBridgePageScript).c_str(), nullptr, true);
+  add_script(content, called_with_local_origin(bridge_scripts::relay()).c_str(), kBridgeWorld, true);
+  add_script(content, called_with_local_origin(bridge_scripts::page()).c_str(), nullptr, true);
   for (const auto& script : page_scripts) add_script(content, script.c_str(), nullptr, false);
 }
 
