@@ -71,9 +71,6 @@ class [[nodiscard]] Result<void> {
 inline Error error(ErrorKind kind, std::string message) {
   return Error{kind, std::move(message)};
 }
-[[deprecated("give the error a kind")]] inline Error error(std::string message) {
-  return Error{ErrorKind::io, std::move(message)};
-}
 
 // For the failures the program is meant to ignore (window operations the shell starts,
 // best-effort clean-up): says so where it happens.
