@@ -2,8 +2,6 @@
 // the link-scheme facility) in a program that loads no toolkit at all. Its figure,
 // beside the real program's, tells how much of a second start is the handoff and how
 // much is loading the GTK and WebKit libraries before main().
-#include <unistd.h>
-
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -15,8 +13,6 @@ namespace {
 
 class BareBackend final : public host::Backend {
  public:
-  explicit BareBackend(std::vector<std::string> args) : args_(std::move(args)) {}
-
   host::Result<void> initialize(host::AppCore&) override { return {}; }
   int run(std::function<void()> on_ready) override {
     on_ready();
@@ -44,7 +40,6 @@ class BareBackend final : public host::Backend {
     code_ = code;
     wake_.notify_one();
   }
-  void exit_process(int code) override { _exit(code); }
   void restart() override {}
   host::Result<std::unique_ptr<host::NativeWindow>> create_window(
       const std::shared_ptr<host::WindowCore>&) override {
@@ -73,10 +68,8 @@ class BareBackend final : public host::Backend {
   host::Result<void> unregister_shortcut(const host::Shortcut&) override {
     return host::error(host::ErrorKind::unavailable, "no shortcuts here");
   }
-  std::vector<std::string> process_arguments() override { return args_; }
 
  private:
-  std::vector<std::string> args_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::function<void()>> tasks_;
@@ -99,8 +92,9 @@ int main(int argc, char** argv) {
         app.deep_link().handle_cli_arguments(args);
       }));
   builder.plugin(host::deep_link_facility());
-  auto app = builder.build(std::move(context),
-                           std::make_unique<BareBackend>(std::vector<std::string>(argv, argv + argc)));
+  auto app =
+      builder.build(std::move(context), std::make_unique<BareBackend>(),
+                    std::make_unique<host::ProcessEnvironment>(std::vector<std::string>(argv, argv + argc)));
   if (!app) return 2;
   return host::run(*app);
 }

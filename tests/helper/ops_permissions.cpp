@@ -17,7 +17,10 @@ host::headless::HeadlessBackend& shell() {
     auto* raw = owned.get();
     auto context = talvo::build_app_context(host::EmbeddedAssetSetData{});
     static std::optional<host::App> app;
-    app.emplace(talvo::make_builder().build(std::move(context.value()), std::move(owned)).value());
+    app.emplace(talvo::make_builder()
+                    .build(std::move(context.value()), std::move(owned),
+                           std::make_unique<host::headless::FakeEnvironment>())
+                    .value());
     host::run(*app);  // set-up runs and the event queue opens; the headless loop returns at once
     for (const char* label : {"main", "cloud-7", "call", "stray"})
       host::ignore_failure(app->window_builder(label, "index.html").build());

@@ -22,26 +22,31 @@ using Files = std::map<std::string, std::string>;
 
 class Shell {
  public:
-  explicit Shell(Files files = {}, std::function<void(host::headless::HeadlessBackend&)> prepare = {}) {
+  using Prepare = std::function<void(host::headless::HeadlessBackend&, host::headless::FakeEnvironment&)>;
+
+  explicit Shell(Files files = {}, Prepare prepare = {}) {
     auto& pv = process_values();
     pv.last_active = 0;
     pv.recreate_call_window = false;
     pv.last_update_check = 0;
     auto backend = std::make_unique<host::headless::HeadlessBackend>();
+    auto environment = std::make_unique<host::headless::FakeEnvironment>();
     backend_ = backend.get();
-    roaming_ = backend->base_dir(host::DataDir::roaming).value() / kIdentifier;
-    local_ = backend->base_dir(host::DataDir::local).value() / kIdentifier;
+    environment_ = environment.get();
+    roaming_ = environment->base_dir(host::DataDir::roaming).value() / kIdentifier;
+    local_ = environment->base_dir(host::DataDir::local).value() / kIdentifier;
     if (!files.empty()) std::filesystem::create_directories(roaming_);
     for (const auto& [name, content] : files) std::ofstream(roaming_ / name, std::ios::binary) << content;
-    if (prepare) prepare(*backend);
+    if (prepare) prepare(*backend, *environment);
     auto context = build_app_context(host::EmbeddedAssetSetData{});
-    auto app = make_builder().build(std::move(context.value()), std::move(backend));
+    auto app = make_builder().build(std::move(context.value()), std::move(backend), std::move(environment));
     if (!app) throw std::runtime_error(app.error().message);
     app_.emplace(app.value());
     host::run(*app_);
   }
 
   host::headless::HeadlessBackend& backend() { return *backend_; }
+  host::headless::FakeEnvironment& environment() { return *environment_; }
   host::App& app() { return *app_; }
   const std::filesystem::path& roaming() const { return roaming_; }
   const std::filesystem::path& local() const { return local_; }
@@ -61,6 +66,7 @@ class Shell {
 
  private:
   host::headless::HeadlessBackend* backend_ = nullptr;
+  host::headless::FakeEnvironment* environment_ = nullptr;
   std::optional<host::App> app_;
   std::filesystem::path roaming_;
   std::filesystem::path local_;

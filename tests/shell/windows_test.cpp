@@ -91,8 +91,9 @@ TEST(Windows, OpenCreatesOrBringsBack) {
 }
 
 TEST(Windows, WithoutALocalDataDirectoryAnInstanceUsesTheDefaultWebData) {
-  Shell shell(testing::Files{{"clouds", "4\tx.org\n"}, {"principal", "4"}},
-              [](host::headless::HeadlessBackend& b) { b.set_base_dir(host::DataDir::local, std::nullopt); });
+  Shell shell(
+      testing::Files{{"clouds", "4\tx.org\n"}, {"principal", "4"}},
+      [](auto&, host::headless::FakeEnvironment& e) { e.set_base_dir(host::DataDir::local, std::nullopt); });
   auto* w = shell.window("cloud-4");
   ASSERT_TRUE(w);
   EXPECT_FALSE(w->spec.data_directory);
@@ -129,7 +130,7 @@ TEST(Windows, ActiveWindowFallbacks) {
 }
 
 TEST(Windows, CreationFailureIsQuietAndRetried) {
-  Shell shell({}, [](host::headless::HeadlessBackend& b) { b.fail_next("window"); });
+  Shell shell({}, [](host::headless::HeadlessBackend& b, auto&) { b.fail_next("window"); });
   EXPECT_FALSE(shell.window("main"));
   EXPECT_TRUE(principal_window(shell.app()));
   EXPECT_TRUE(shell.window("main"));

@@ -140,12 +140,12 @@ const PackageInfo& App::package_info() const {
   return core_->context.package;
 }
 const Clock& App::clock() const {
-  return core_->backend->clock();
+  return core_->environment().clock();
 }
 
 namespace {
 Result<std::filesystem::path> data_dir(const AppCore& core, DataDir kind) {
-  auto base = HOST_TRY(core.backend->base_dir(kind));
+  auto base = HOST_TRY(core.environment().base_dir(kind));
   if (core.context.config.identifier.empty())
     return error(ErrorKind::not_found, "the application has no identifier");
   return base / core.context.config.identifier;
@@ -209,9 +209,11 @@ const std::vector<std::string>& Builder::registrations() const {
   return parts_->registrations;
 }
 
-Result<App> Builder::build(Context context, std::unique_ptr<Backend> backend) {
+Result<App> Builder::build(Context context, std::unique_ptr<Backend> backend,
+                           std::unique_ptr<Environment> environment) {
   if (!backend) return error(ErrorKind::unavailable, "no platform backend");
-  auto core = std::make_shared<AppCore>();
+  if (!environment) return error(ErrorKind::unavailable, "no process environment");
+  auto core = std::make_shared<AppCore>(std::move(environment));
   core->context = std::move(context);
   core->backend = std::move(backend);
   core->ui_thread = std::this_thread::get_id();
@@ -244,7 +246,7 @@ int run(App& app) {
       if (auto ok = core->setup_routine(handle); !ok) {
         std::fprintf(stderr, "Failed to setup app: %s\n", ok.error().message.c_str());
         std::fflush(stderr);
-        core->backend->exit_process(101);
+        core->environment().exit_process(101);
         return;
       }
     }

@@ -73,10 +73,10 @@ Result<void> GtkBackend::initialize(AppCore& core) {
   if (initialized_) return {};
   core_ = &core;
   ui_thread_ = std::this_thread::get_id();  // the core builds the application on its UI thread
-  arguments_ = read_process_arguments();
   // The window class is the program's name, as the desktop expects.
-  if (!g_get_prgname() && !arguments_.empty())
-    g_set_prgname(std::filesystem::path(arguments_.front()).filename().c_str());
+  const auto arguments = core.environment().process_arguments();
+  if (!g_get_prgname() && !arguments.empty())
+    g_set_prgname(std::filesystem::path(arguments.front()).filename().c_str());
   if (!gtk_init_check(nullptr, nullptr)) return error(ErrorKind::unavailable, "cannot open the display");
   if (!core.context.config.product_name.empty())
     g_set_application_name(core.context.config.product_name.c_str());
@@ -118,22 +118,15 @@ void GtkBackend::quit(int code) {
   });
 }
 
-void GtkBackend::exit_process(int code) {
-  // Only the output streams: another thread may hold a lock on stdin while it reads.
-  std::fflush(stdout);
-  std::fflush(stderr);
-  ::_exit(code);
-}
-
 void GtkBackend::restart() {
   if (!on_ui_thread()) {
     post([this] { restart(); });
     return;
   }
   tear_down();
-  const std::string failure = exec_self(arguments_.empty() ? read_process_arguments() : arguments_);
+  const std::string failure = exec_self(core_->environment().process_arguments());
   std::fprintf(stderr, "cannot restart the program: %s\n", failure.c_str());
-  exit_process(1);
+  core_->environment().exit_process(1);
 }
 
 void GtkBackend::tear_down() {
@@ -285,10 +278,6 @@ Result<void> GtkBackend::register_shortcut(const Shortcut& shortcut) {
 Result<void> GtkBackend::unregister_shortcut(const Shortcut& shortcut) {
   if (!initialized_ || torn_down_) return error(ErrorKind::unavailable, "the GTK backend is not running");
   return services_->unregister_shortcut(shortcut);
-}
-
-std::vector<std::string> GtkBackend::process_arguments() {
-  return arguments_.empty() ? read_process_arguments() : arguments_;
 }
 
 }  // namespace host::gtk

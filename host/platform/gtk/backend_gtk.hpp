@@ -29,7 +29,6 @@ class GtkBackend final : public Backend {
   int run(std::function<void()> on_ready) override;
   void post(std::function<void()> task) override;
   void quit(int code) override;
-  void exit_process(int code) override;
   void restart() override;
 
   Result<std::unique_ptr<NativeWindow>> create_window(const std::shared_ptr<WindowCore>& window) override;
@@ -44,8 +43,6 @@ class GtkBackend final : public Backend {
   Result<void> open_url(const std::string& url) override;
   Result<void> register_shortcut(const Shortcut& shortcut) override;
   Result<void> unregister_shortcut(const Shortcut& shortcut) override;
-
-  std::vector<std::string> process_arguments() override;
 
   // --- for the windows ---
   std::shared_ptr<AppCore> core() const;
@@ -76,7 +73,6 @@ class GtkBackend final : public Backend {
   std::vector<std::shared_ptr<WindowState>> windows_;
   std::optional<Menu> menu_;
   std::unique_ptr<DesktopServices> services_;
-  std::vector<std::string> arguments_;
 };
 
 }  // namespace host::gtk

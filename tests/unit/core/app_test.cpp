@@ -20,7 +20,10 @@ Built build(host::Builder builder = host::Builder()) {
   builder.plugin(host::dialog_facility());
   host::Context context;
   context.config.identifier = "com.example.core-test";
-  return Built{raw, builder.build(std::move(context), std::move(backend)).value()};
+  return Built{raw, builder
+                        .build(std::move(context), std::move(backend),
+                               std::make_unique<host::headless::FakeEnvironment>())
+                        .value()};
 }
 
 TEST(App, StateIsFetchedByTypeAndRegisteredOnce) {

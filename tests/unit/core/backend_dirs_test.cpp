@@ -1,5 +1,5 @@
-// The real backends' directory rules (host::Backend's own base_dir and runtime_dir, which
-// the headless backend overrides), with the environment set around each case.
+// The real process's directory rules (host::ProcessEnvironment's base_dir and runtime_dir,
+// which the headless FakeEnvironment replaces), with the variables set around each case.
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "host/headless.hpp"
+#include "host/environment.hpp"
 
 namespace {
 
@@ -46,9 +46,9 @@ TEST(BackendDirs, BaseDirTakesTheHomeFromThePasswordDatabaseWithoutAnAbsoluteHom
                         {"/some/where", "/some/where"}};
   for (const auto& c : cases) {
     Env home("HOME", c.home);
-    host::headless::HeadlessBackend backend;
-    auto roaming = backend.host::Backend::base_dir(host::DataDir::roaming);
-    auto local = backend.host::Backend::base_dir(host::DataDir::local);
+    host::ProcessEnvironment environment;
+    auto roaming = environment.base_dir(host::DataDir::roaming);
+    auto local = environment.base_dir(host::DataDir::local);
     ASSERT_TRUE(roaming) << (c.home ? c.home : "(unset)") << ": " << roaming.error().message;
     ASSERT_TRUE(local) << (c.home ? c.home : "(unset)");
     EXPECT_EQ(*roaming, c.expected / ".config");
@@ -58,10 +58,9 @@ TEST(BackendDirs, BaseDirTakesTheHomeFromThePasswordDatabaseWithoutAnAbsoluteHom
 
 TEST(BackendDirs, BaseDirPrefersAbsoluteXdgVariables) {
   Env home("HOME", nullptr), config("XDG_CONFIG_HOME", "/x/config"), data("XDG_DATA_HOME", "relative");
-  host::headless::HeadlessBackend backend;
-  EXPECT_EQ(backend.host::Backend::base_dir(host::DataDir::roaming).value(), "/x/config");
-  EXPECT_EQ(backend.host::Backend::base_dir(host::DataDir::local).value(),
-            password_home() / ".local" / "share");
+  host::ProcessEnvironment environment;
+  EXPECT_EQ(environment.base_dir(host::DataDir::roaming).value(), "/x/config");
+  EXPECT_EQ(environment.base_dir(host::DataDir::local).value(), password_home() / ".local" / "share");
 }
 
 TEST(BackendDirs, RuntimeDirFallsBackToAPrivateDirectoryOfOurOwn) {
@@ -70,10 +69,10 @@ TEST(BackendDirs, RuntimeDirFallsBackToAPrivateDirectoryOfOurOwn) {
   const fs::path tmp = pattern;
   const fs::path fallback = tmp / ("host-runtime-" + std::to_string(::getuid()));
   Env tmpdir("TMPDIR", tmp.c_str());
-  host::headless::HeadlessBackend backend;
+  host::ProcessEnvironment environment;
   for (const char* runtime : {static_cast<const char*>(nullptr), "relative/run"}) {
     Env xdg("XDG_RUNTIME_DIR", runtime);
-    auto dir = backend.host::Backend::runtime_dir();
+    auto dir = environment.runtime_dir();
     ASSERT_TRUE(dir) << dir.error().message;
     EXPECT_EQ(*dir, fallback);
     struct stat st {};
@@ -84,12 +83,12 @@ TEST(BackendDirs, RuntimeDirFallsBackToAPrivateDirectoryOfOurOwn) {
   // One that others may enter is refused, and so is a link.
   ::chmod(fallback.c_str(), 0755);
   Env xdg("XDG_RUNTIME_DIR", nullptr);
-  EXPECT_FALSE(backend.host::Backend::runtime_dir());
+  EXPECT_FALSE(environment.runtime_dir());
   fs::remove(fallback);
   fs::create_directory(tmp / "elsewhere");
   ::chmod((tmp / "elsewhere").c_str(), 0700);
   fs::create_directory_symlink(tmp / "elsewhere", fallback);
-  EXPECT_FALSE(backend.host::Backend::runtime_dir());
+  EXPECT_FALSE(environment.runtime_dir());
   fs::remove_all(tmp);
 }
 

@@ -23,8 +23,8 @@
 
 namespace {
 
-// The headless backend, but a requested exit really ends the process.
-class ProbeBackend final : public host::headless::HeadlessBackend {
+// The fake environment, but a requested exit really ends the process.
+class ProbeEnvironment final : public host::headless::FakeEnvironment {
  public:
   void exit_process(int code) override {
     std::fflush(stdout);
@@ -77,14 +77,15 @@ class FdHog {
 }  // namespace
 
 int main(int argc, char** argv) {
-  auto backend = std::make_unique<ProbeBackend>();
+  auto backend = std::make_unique<host::headless::HeadlessBackend>();
+  auto environment = std::make_unique<ProbeEnvironment>();
   std::vector<std::string> args(argv, argv + argc);
   char cwd[4096];
-  backend->set_process(args, getcwd(cwd, sizeof cwd) ? cwd : "");
+  environment->set_process(args, getcwd(cwd, sizeof cwd) ? cwd : "");
   if (const char* dir = std::getenv("XDG_RUNTIME_DIR")) {
-    backend->set_runtime_dir(dir);
-  } else if (auto dir = backend->host::Backend::runtime_dir()) {
-    backend->set_runtime_dir(*dir);  // the real backends' rule, not the headless scratch folder
+    environment->set_runtime_dir(dir);
+  } else if (auto dir = host::ProcessEnvironment().runtime_dir()) {
+    environment->set_runtime_dir(*dir);  // the real process's rule, not the fake's scratch folder
   }
   auto* raw = backend.get();
 
@@ -98,7 +99,7 @@ int main(int argc, char** argv) {
   host::Context context;
   const char* id = std::getenv("PROBE_ID");
   context.config.identifier = id ? id : "com.example.probe";
-  auto app = builder.build(std::move(context), std::move(backend));
+  auto app = builder.build(std::move(context), std::move(backend), std::move(environment));
   if (!app) {
     std::cerr << "build failed: " << app.error().message << std::endl;
     return 101;

@@ -77,13 +77,18 @@ TEST(Config, CompiledValues) {
 // A program built from the start-up's builder on the headless backend.
 struct Started {
   host::headless::HeadlessBackend* backend;
+  host::headless::FakeEnvironment* environment;
   host::Result<host::App> app;
 };
 
-Started build_on(std::unique_ptr<host::headless::HeadlessBackend> backend, host::Builder builder) {
+Started build_on(std::unique_ptr<host::headless::HeadlessBackend> backend, host::Builder builder,
+                 std::unique_ptr<host::headless::FakeEnvironment> environment =
+                     std::make_unique<host::headless::FakeEnvironment>()) {
   auto* raw = backend.get();
+  auto* raw_environment = environment.get();
   auto context = talvo::build_app_context(host::EmbeddedAssetSetData{});
-  return Started{raw, builder.build(std::move(context.value()), std::move(backend))};
+  return Started{raw, raw_environment,
+                 builder.build(std::move(context.value()), std::move(backend), std::move(environment))};
 }
 
 TEST(Startup, BuildOpensNoWindowAndSetupRuns) {
@@ -103,19 +108,27 @@ TEST(Startup, SetupErrorEndsStartUp) {
   testing::internal::CaptureStderr();
   host::run(started.app.value());
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Failed to setup app: no tray\n");
-  EXPECT_EQ(started.backend->exit_code(), 101);
+  EXPECT_EQ(started.environment->exit_code(), 101);
 }
 
-// The second copy's backend, observed from outside since its build fails.
+// The second copy's backend and environment, observed from outside since its build fails.
 struct Observed {
   std::optional<int> exit_code;
   bool toolkit_initialised = false;
 };
 
+class ObservedEnvironment final : public host::headless::FakeEnvironment {
+ public:
+  explicit ObservedEnvironment(Observed& seen) : seen_(seen) {}
+  void exit_process(int code) override { seen_.exit_code = code; }
+
+ private:
+  Observed& seen_;
+};
+
 class ObservedBackend final : public host::headless::HeadlessBackend {
  public:
   explicit ObservedBackend(Observed& seen) : seen_(seen) {}
-  void exit_process(int code) override { seen_.exit_code = code; }
   host::Result<void> initialize(host::AppCore& core) override {
     seen_.toolkit_initialised = true;
     return HeadlessBackend::initialize(core);
@@ -126,16 +139,18 @@ class ObservedBackend final : public host::headless::HeadlessBackend {
 };
 
 TEST(Startup, SecondStartEndsWithZeroBeforeTheToolkitStarts) {
-  auto first_backend = std::make_unique<host::headless::HeadlessBackend>();
-  const auto runtime = first_backend->runtime_dir().value();
-  auto first = build_on(std::move(first_backend), talvo::make_builder());
+  auto first_environment = std::make_unique<host::headless::FakeEnvironment>();
+  const auto runtime = first_environment->runtime_dir().value();
+  auto first = build_on(std::make_unique<host::headless::HeadlessBackend>(), talvo::make_builder(),
+                        std::move(first_environment));
   ASSERT_TRUE(first.app);
 
   Observed seen;
-  auto second_backend = std::make_unique<ObservedBackend>(seen);
-  second_backend->set_runtime_dir(runtime);
-  second_backend->set_process({"/usr/bin/talvo", "talvo://new"}, "/home");
-  auto second = build_on(std::move(second_backend), talvo::make_builder());
+  auto second_environment = std::make_unique<ObservedEnvironment>(seen);
+  second_environment->set_runtime_dir(runtime);
+  second_environment->set_process({"/usr/bin/talvo", "talvo://new"}, "/home");
+  auto second =
+      build_on(std::make_unique<ObservedBackend>(seen), talvo::make_builder(), std::move(second_environment));
   EXPECT_FALSE(second.app);
   EXPECT_EQ(seen.exit_code, 0);
   EXPECT_FALSE(seen.toolkit_initialised);

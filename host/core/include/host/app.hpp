@@ -15,6 +15,7 @@
 
 #include "host/clock.hpp"
 #include "host/config.hpp"
+#include "host/environment.hpp"
 #include "host/facilities.hpp"
 #include "host/facility.hpp"
 #include "host/invoke.hpp"
@@ -120,8 +121,10 @@ class Builder {
   const std::vector<std::string>& registrations() const;
 
   // Creates the window manager and the event loop and runs each facility's set-up
-  // step in order. A second copy of the program ends here.
-  Result<App> build(Context context, std::unique_ptr<Backend> backend);
+  // step in order. A second copy of the program ends here. The environment is the real
+  // process unless a test gives its own.
+  Result<App> build(Context context, std::unique_ptr<Backend> backend,
+                    std::unique_ptr<Environment> environment = process_environment());
 
  private:
   struct Parts;

@@ -1,6 +1,7 @@
-// The narrow interface a platform backend implements. The public API above it (App,
-// Window, the facility handles) keeps the checks — threads, labels, permissions — in one
-// place; backends only do what the platform does.
+// The narrow interface a platform backend implements: the toolkit's work only. The public
+// API above it (App, Window, the facility handles) keeps the checks — threads, labels,
+// permissions — in one place; backends only do what the platform does. The process around
+// the program (arguments, directories, clock, ending at once) is host::Environment.
 #pragma once
 
 #include <filesystem>
@@ -9,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "host/clock.hpp"
 #include "host/dialog.hpp"
 #include "host/geometry.hpp"
 #include "host/icon.hpp"
@@ -23,8 +23,6 @@ namespace host {
 struct AppCore;
 struct WindowCore;
 struct TrayCore;
-
-enum class DataDir { roaming, local };
 
 // One window with its web view, as the platform holds it. Called on the UI thread only.
 class NativeWindow {
@@ -74,8 +72,7 @@ class Backend {
   virtual int run(std::function<void()> on_ready) = 0;
   virtual void post(std::function<void()> task) = 0;  // from any thread
   virtual void quit(int code) = 0;
-  virtual void exit_process(int code) = 0;  // ends the process at once
-  virtual void restart() = 0;               // clean-up, then the program starts again
+  virtual void restart() = 0;  // clean-up, then the program starts again
 
   virtual Result<std::unique_ptr<NativeWindow>> create_window(const std::shared_ptr<WindowCore>& window) = 0;
 
@@ -92,17 +89,6 @@ class Backend {
   virtual Result<void> open_url(const std::string& url) = 0;
   virtual Result<void> register_shortcut(const Shortcut& shortcut) = 0;
   virtual Result<void> unregister_shortcut(const Shortcut& shortcut) = 0;
-
-  virtual std::vector<std::string> process_arguments() = 0;
-  virtual std::string current_dir();
-  // The XDG base directories ($XDG_CONFIG_HOME, $XDG_DATA_HOME, else under $HOME).
-  virtual Result<std::filesystem::path> base_dir(DataDir kind);
-  // Where the single-instance socket lives ($XDG_RUNTIME_DIR).
-  virtual Result<std::filesystem::path> runtime_dir();
-  virtual const Clock& clock();
-
- private:
-  Clock clock_;
 };
 
 }  // namespace host

@@ -12,7 +12,7 @@ Result<void> DeepLinkFacility::setup(App& app) {
     for (const auto& s : schemes_json)
       if (s.is_string()) schemes.push_back(s.get<std::string>());
   }
-  auto links = links_in(app.core()->backend->process_arguments(), 1);
+  auto links = links_in(app.core()->environment().process_arguments(), 1);
   if (!links.empty()) current = std::move(links);
   return {};
 }

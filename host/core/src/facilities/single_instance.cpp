@@ -140,7 +140,7 @@ class SingleInstanceFacility final : public Facility {
       return error(ErrorKind::invalid_argument, "the identifier cannot name a file: " + id);
     const auto deadline = SteadyClock::now() + kHandoverDeadline;
     std::string why;
-    for (const auto& candidate : guard_candidates(core->backend->runtime_dir())) {
+    for (const auto& candidate : guard_candidates(core->environment().runtime_dir())) {
       PlaceSurvey survey = survey_place(candidate, id);
       if (survey.kind == PlaceSurvey::Kind::foreign) {
         // Another user's copy may live there: it is never handed anything.
@@ -180,8 +180,8 @@ class SingleInstanceFacility final : public Facility {
       }
       if (errno != EWOULDBLOCK && errno != EINTR) return place.dir_path + ": cannot lock";
       if (!frame) {
-        auto encoded = encode_handoff({new_launch_id(), core->backend->process_arguments(),
-                                       core->backend->current_dir(), activation_token()});
+        auto encoded = encode_handoff({new_launch_id(), core->environment().process_arguments(),
+                                       core->environment().current_dir(), activation_token()});
         if (!encoded) return encoded.error();
         frame = std::move(encoded.value());
       }
@@ -194,7 +194,7 @@ class SingleInstanceFacility final : public Facility {
                        "the single-instance socket " + place.socket_path() + " belongs to another user");
         const Exchange result = exchange(fd.get(), *frame, deadline);
         if (result == Exchange::acknowledged) {
-          core->backend->exit_process(0);
+          core->environment().exit_process(0);
           return error(ErrorKind::io, "handed over to the running copy");
         }
         if (result == Exchange::timed_out) break;

@@ -1,25 +1,26 @@
 // make_backend()'s backend: a stand-in that loads the GTK backend module (the rest of this
 // folder, built as a shared module) the first time the toolkit is needed — in
 // Backend::initialize — and from then on hands every call to it. What a second copy of the
-// program asks before it hands over and ends (its arguments, directories, clock, exit) is
-// answered here, so that copy never loads GTK or WebKit.
+// program asks before it hands over and ends is host::Environment's, not the backend's, so
+// that copy never calls this and never loads GTK or WebKit.
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <optional>
+#include <type_traits>
+#include <utility>
 
 #include "host/gtk_backend.hpp"
 #include "module_abi.hpp"
-#include "process.hpp"
 
 namespace host::gtk {
 namespace {
 
 Error load_failure(const char* why) {
-  return error(std::string("cannot load the GTK backend: ") + (why ? why : "unknown reason"));
+  return error(ErrorKind::unavailable,
+               std::string("cannot load the GTK backend: ") + (why ? why : "unknown reason"));
 }
 
 // The module is found by its file name along the program's run path: the module's build
@@ -38,12 +39,10 @@ Result<std::unique_ptr<Backend>> load_module() {
   return backend;
 }
 
+// Each capability of the backend is one line here, `return call(&Backend::name, arguments...);`.
 class ModuleBackend final : public Backend {
  public:
-  Result<void> initialize(AppCore& core) override {
-    Backend* backend = HOST_TRY(real());
-    return backend->initialize(core);
-  }
+  Result<void> initialize(AppCore& core) override { return call(&Backend::initialize, core); }
 
   int run(std::function<void()> on_ready) override {
     auto backend = real();
@@ -54,48 +53,22 @@ class ModuleBackend final : public Backend {
     return (*backend)->run(std::move(on_ready));
   }
 
-  void post(std::function<void()> task) override {
-    if (auto backend = real()) (*backend)->post(std::move(task));
-  }
-
-  void quit(int code) override {
-    if (auto backend = real()) (*backend)->quit(code);
-  }
-
-  void exit_process(int code) override {
-    if (Backend* backend = loaded()) backend->exit_process(code);
-    // As the backend does: only the output streams, as another thread may hold stdin's lock.
-    std::fflush(stdout);
-    std::fflush(stderr);
-    ::_exit(code);
-  }
-
-  void restart() override {
-    if (auto backend = real()) (*backend)->restart();
-  }
+  void post(std::function<void()> task) override { call(&Backend::post, std::move(task)); }
+  void quit(int code) override { call(&Backend::quit, code); }
+  void restart() override { call(&Backend::restart); }
 
   Result<std::unique_ptr<NativeWindow>> create_window(const std::shared_ptr<WindowCore>& window) override {
-    Backend* backend = HOST_TRY(real());
-    return backend->create_window(window);
+    return call(&Backend::create_window, window);
   }
 
   Result<void> check_accelerators(const Menu& menu) override {
-    Backend* backend = HOST_TRY(real());
-    return backend->check_accelerators(menu);
+    return call(&Backend::check_accelerators, menu);
   }
-
-  Result<void> set_menu(const Menu& bar) override {
-    Backend* backend = HOST_TRY(real());
-    return backend->set_menu(bar);
-  }
-
-  void menu_item_changed(const MenuItem& item) override {
-    if (auto backend = real()) (*backend)->menu_item_changed(item);
-  }
+  Result<void> set_menu(const Menu& bar) override { return call(&Backend::set_menu, bar); }
+  void menu_item_changed(const MenuItem& item) override { call(&Backend::menu_item_changed, item); }
 
   Result<std::unique_ptr<NativeTray>> create_tray(const std::shared_ptr<TrayCore>& tray) override {
-    Backend* backend = HOST_TRY(real());
-    return backend->create_tray(tray);
+    return call(&Backend::create_tray, tray);
   }
 
   void show_dialog(const MessageDialog& dialog, std::function<void(bool)> on_answer) override {
@@ -108,53 +81,32 @@ class ModuleBackend final : public Backend {
   }
 
   Result<void> write_clipboard(const std::string& text) override {
-    Backend* backend = HOST_TRY(real());
-    return backend->write_clipboard(text);
+    return call(&Backend::write_clipboard, text);
   }
-
-  Result<void> open_url(const std::string& url) override {
-    Backend* backend = HOST_TRY(real());
-    return backend->open_url(url);
-  }
-
+  Result<void> open_url(const std::string& url) override { return call(&Backend::open_url, url); }
   Result<void> register_shortcut(const Shortcut& shortcut) override {
-    Backend* backend = HOST_TRY(real());
-    return backend->register_shortcut(shortcut);
+    return call(&Backend::register_shortcut, shortcut);
   }
-
   Result<void> unregister_shortcut(const Shortcut& shortcut) override {
-    Backend* backend = HOST_TRY(real());
-    return backend->unregister_shortcut(shortcut);
-  }
-
-  // --- answered without the module until it is loaded ---
-
-  std::vector<std::string> process_arguments() override {
-    if (Backend* backend = loaded()) return backend->process_arguments();
-    return read_process_arguments();
-  }
-
-  std::string current_dir() override {
-    if (Backend* backend = loaded()) return backend->current_dir();
-    return Backend::current_dir();
-  }
-
-  Result<std::filesystem::path> base_dir(DataDir kind) override {
-    if (Backend* backend = loaded()) return backend->base_dir(kind);
-    return Backend::base_dir(kind);
-  }
-
-  Result<std::filesystem::path> runtime_dir() override {
-    if (Backend* backend = loaded()) return backend->runtime_dir();
-    return Backend::runtime_dir();
-  }
-
-  const Clock& clock() override {
-    if (Backend* backend = loaded()) return backend->clock();
-    return Backend::clock();
+    return call(&Backend::unregister_shortcut, shortcut);
   }
 
  private:
+  // The one way a call reaches the module's backend, loading the module first. When it
+  // cannot be loaded, a call that gives a Result gives the reason, and one that gives
+  // nothing does nothing: without the toolkit there is nothing to do it with.
+  template <class R, class... Params, class... Args>
+  R call(R (Backend::*method)(Params...), Args&&... args) {
+    auto backend = real();
+    if (!backend) {
+      if constexpr (std::is_void_v<R>)
+        return;
+      else
+        return backend.error();
+    }
+    return ((*backend)->*method)(std::forward<Args>(args)...);
+  }
+
   Backend* loaded() const { return loaded_.load(std::memory_order_acquire); }
 
   // The module's backend, loading the module on first use. Any thread may be first: the

@@ -41,6 +41,47 @@ std::chrono::milliseconds FakeClock::slept() const {
   return slept_;
 }
 
+// ---------------------------------------------------------------- environment
+
+FakeEnvironment::FakeEnvironment() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "headless-XXXXXX").string();
+  if (char* made = ::mkdtemp(pattern.data())) scratch_ = made;
+  base_dirs_[DataDir::roaming] = scratch_ / "config";
+  base_dirs_[DataDir::local] = scratch_ / "data";
+  runtime_dir_ = scratch_ / "runtime";
+  std::error_code ec;
+  std::filesystem::create_directories(runtime_dir_, ec);
+}
+
+FakeEnvironment::~FakeEnvironment() {
+  std::error_code ec;
+  if (!scratch_.empty()) std::filesystem::remove_all(scratch_, ec);
+}
+
+Result<std::filesystem::path> FakeEnvironment::base_dir(DataDir kind) const {
+  auto it = base_dirs_.find(kind);
+  if (it == base_dirs_.end() || !it->second)
+    return error(ErrorKind::not_found, "the data directory cannot be resolved");
+  return *it->second;
+}
+
+void FakeEnvironment::exit_process(int code) {
+  if (!exit_code_) exit_code_ = code;
+}
+
+void FakeEnvironment::set_process(std::vector<std::string> args, std::string cwd) {
+  args_ = std::move(args);
+  cwd_ = std::move(cwd);
+}
+
+void FakeEnvironment::set_base_dir(DataDir kind, std::optional<std::filesystem::path> dir) {
+  base_dirs_[kind] = std::move(dir);
+}
+
+void FakeEnvironment::set_runtime_dir(std::filesystem::path dir) {
+  runtime_dir_ = std::move(dir);
+}
+
 // ---------------------------------------------------------------- windows
 
 class HeadlessWindow final : public NativeWindow {
@@ -130,20 +171,10 @@ class HeadlessTray final : public NativeTray {};
 // ---------------------------------------------------------------- backend
 
 HeadlessBackend::HeadlessBackend() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "headless-XXXXXX").string();
-  if (char* made = ::mkdtemp(pattern.data())) scratch_ = made;
-  base_dirs_[DataDir::roaming] = scratch_ / "config";
-  base_dirs_[DataDir::local] = scratch_ / "data";
-  runtime_dir_ = scratch_ / "runtime";
-  std::error_code ec;
-  std::filesystem::create_directories(runtime_dir_, ec);
   monitors_.push_back(Monitor{"primary", {0, 0}, {1920, 1080}, {0, 0}, {1920, 1040}, 1.0});
 }
 
-HeadlessBackend::~HeadlessBackend() {
-  std::error_code ec;
-  if (!scratch_.empty()) std::filesystem::remove_all(scratch_, ec);
-}
+HeadlessBackend::~HeadlessBackend() = default;
 
 Result<void> HeadlessBackend::initialize(AppCore& core) {
   core_ = &core;
@@ -185,10 +216,6 @@ void HeadlessBackend::pump() {
 }
 
 void HeadlessBackend::quit(int code) {
-  if (!exit_code_) exit_code_ = code;
-}
-
-void HeadlessBackend::exit_process(int code) {
   if (!exit_code_) exit_code_ = code;
 }
 
@@ -288,34 +315,6 @@ Result<void> HeadlessBackend::unregister_shortcut(const Shortcut& shortcut) {
   return {};
 }
 
-std::vector<std::string> HeadlessBackend::process_arguments() {
-  return args_;
-}
-std::string HeadlessBackend::current_dir() {
-  return cwd_;
-}
-
-Result<std::filesystem::path> HeadlessBackend::base_dir(DataDir kind) {
-  const auto& dir = base_dirs_[kind];
-  if (!dir) return error(ErrorKind::not_found, "the data directory cannot be resolved");
-  return *dir;
-}
-
-Result<std::filesystem::path> HeadlessBackend::runtime_dir() {
-  return runtime_dir_;
-}
-
-void HeadlessBackend::set_process(std::vector<std::string> args, std::string cwd) {
-  args_ = std::move(args);
-  cwd_ = std::move(cwd);
-}
-
-void HeadlessBackend::set_base_dir(DataDir kind, std::optional<std::filesystem::path> dir) {
-  base_dirs_[kind] = std::move(dir);
-}
-void HeadlessBackend::set_runtime_dir(std::filesystem::path dir) {
-  runtime_dir_ = std::move(dir);
-}
 void HeadlessBackend::fail_next(const std::string& what) {
   failures_.insert(what);
 }

@@ -19,6 +19,7 @@
 #include "host/app.hpp"
 #include "host/backend.hpp"
 #include "host/detail/event_queue.hpp"
+#include "host/environment.hpp"
 #include "host/task_runtime.hpp"
 
 namespace host {
@@ -54,6 +55,17 @@ struct BlockingAnswer {
 };
 
 struct AppCore : std::enable_shared_from_this<AppCore> {
+  explicit AppCore(std::unique_ptr<Environment> environment) : environment_(std::move(environment)) {}
+
+  // The process around the program (arguments, directories, clock, ending at once): what
+  // facilities and backends ask, never the backend. Any thread.
+  Environment& environment() const { return *environment_; }
+
+ private:
+  // First, so that it outlives everything below, which may still ask it while going.
+  const std::unique_ptr<Environment> environment_;
+
+ public:
   Context context;
   std::unique_ptr<Backend> backend;
   std::vector<std::unique_ptr<Facility>> facilities;

@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/backend.hpp"
+#include "host/environment.hpp"
 #include "host/local_origin.hpp"
 #include "host/window.hpp"
 
@@ -41,6 +42,42 @@ class FakeClock final : public Clock {
   mutable std::chrono::milliseconds elapsed_{0};
   mutable std::chrono::milliseconds slept_{0};
   int64_t unix_base_ = 1'800'000'000;
+};
+
+// The process as a test sets it up: arguments and working directory, base and runtime
+// directories (at first in a private scratch folder, removed with it), a fake clock, and an
+// exit that is recorded instead of ending the process.
+class FakeEnvironment : public Environment {
+ public:
+  FakeEnvironment();
+  ~FakeEnvironment() override;
+
+  // --- Environment ---
+  std::vector<std::string> process_arguments() const override { return args_; }
+  std::string current_dir() const override { return cwd_; }
+  Result<std::filesystem::path> base_dir(DataDir kind) const override;
+  Result<std::filesystem::path> runtime_dir() const override { return runtime_dir_; }
+  const Clock& clock() const override { return clock_; }
+  void exit_process(int code) override;  // the first code stands
+
+  // --- set-up before building ---
+  void set_process(std::vector<std::string> args, std::string cwd);
+  // A data directory base (none: cannot be resolved).
+  void set_base_dir(DataDir kind, std::optional<std::filesystem::path> dir);
+  void set_runtime_dir(std::filesystem::path dir);
+  FakeClock& fake_clock() { return clock_; }
+
+  // --- what the program did ---
+  std::optional<int> exit_code() const { return exit_code_; }
+
+ private:
+  FakeClock clock_;
+  std::vector<std::string> args_{"/usr/bin/talvo"};
+  std::string cwd_ = "/";
+  std::map<DataDir, std::optional<std::filesystem::path>> base_dirs_;
+  std::filesystem::path runtime_dir_;
+  std::filesystem::path scratch_;  // a private directory removed with the environment
+  std::optional<int> exit_code_;
 };
 
 // What a window became.
@@ -87,7 +124,6 @@ class HeadlessBackend : public Backend {
   int run(std::function<void()> on_ready) override;
   void post(std::function<void()> task) override;
   void quit(int code) override;
-  void exit_process(int code) override;
   void restart() override;
   Result<std::unique_ptr<NativeWindow>> create_window(const std::shared_ptr<WindowCore>& window) override;
   Result<void> set_menu(const Menu& bar) override;
@@ -98,22 +134,12 @@ class HeadlessBackend : public Backend {
   Result<void> open_url(const std::string& url) override;
   Result<void> register_shortcut(const Shortcut& shortcut) override;
   Result<void> unregister_shortcut(const Shortcut& shortcut) override;
-  std::vector<std::string> process_arguments() override;
-  std::string current_dir() override;
-  Result<std::filesystem::path> base_dir(DataDir kind) override;
-  Result<std::filesystem::path> runtime_dir() override;
-  const Clock& clock() override { return clock_; }
 
-  // --- set-up before building ---
-  void set_process(std::vector<std::string> args, std::string cwd);
-  // A data directory base (none: cannot be resolved).
-  void set_base_dir(DataDir kind, std::optional<std::filesystem::path> dir);
-  void set_runtime_dir(std::filesystem::path dir);
+  // --- set-up before building (the process itself: FakeEnvironment) ---
   // The next creation of this kind fails: "window", "menu-install", "tray",
   // "clipboard", "open-url", "shortcut" (held by another program).
   void fail_next(const std::string& what);
   void add_monitor(Monitor monitor);  // the first one is the primary
-  FakeClock& fake_clock() { return clock_; }
 
   // --- the user and the system ---
   // Runs posted work until nothing is left (waiting for task threads that are not
@@ -155,6 +181,7 @@ class HeadlessBackend : public Backend {
   const std::optional<std::string>& clipboard_text() const { return clipboard_; }
   const std::vector<std::string>& opened_urls() const { return opened_; }
   std::set<std::string> registered_shortcuts() const;
+  // The code App::exit asked for (an exit_process is recorded by the FakeEnvironment).
   std::optional<int> exit_code() const { return exit_code_; }
   int restarts() const { return restarts_; }
   AppCore* core() const { return core_; }
@@ -169,7 +196,6 @@ class HeadlessBackend : public Backend {
   std::optional<Monitor> monitor_at(PhysicalPosition position) const;
 
   AppCore* core_ = nullptr;
-  FakeClock clock_;
   std::mutex queue_mutex_;
   std::condition_variable queue_wake_;
   std::deque<std::function<void()>> queue_;
@@ -183,11 +209,6 @@ class HeadlessBackend : public Backend {
   std::vector<Shortcut> grabbed_;
   std::multiset<std::string> failures_;
   std::vector<Monitor> monitors_;
-  std::vector<std::string> args_{"/usr/bin/talvo"};
-  std::string cwd_ = "/";
-  std::map<DataDir, std::optional<std::filesystem::path>> base_dirs_;
-  std::filesystem::path runtime_dir_;
-  std::filesystem::path scratch_;  // a private directory removed with the backend
   std::optional<int> exit_code_;
   bool running_ = false;
   int restarts_ = 0;

@@ -1,11 +1,14 @@
-#include "host/backend.hpp"
+#include "host/environment.hpp"
 
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "private_runtime_dir.hpp"
@@ -36,6 +39,21 @@ std::optional<std::filesystem::path> home_dir() {
   return std::filesystem::path(entry.pw_dir);
 }
 
+// The arguments the process was started with (program first), each as its bytes.
+std::vector<std::string> read_process_arguments() {
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> args;
+  size_t start = 0;
+  while (start < all.size()) {
+    size_t end = all.find('\0', start);
+    if (end == std::string::npos) end = all.size();
+    args.push_back(all.substr(start, end - start));
+    start = end + 1;
+  }
+  return args;
+}
+
 }  // namespace
 
 std::string private_runtime_path() {
@@ -56,27 +74,38 @@ Result<std::filesystem::path> private_runtime_dir() {
   return dir;
 }
 
-std::string Backend::current_dir() {
+std::vector<std::string> ProcessEnvironment::process_arguments() const {
+  return arguments_ ? *arguments_ : read_process_arguments();
+}
+
+std::string ProcessEnvironment::current_dir() const {
   std::error_code ec;
   auto p = std::filesystem::current_path(ec);
   return ec ? std::string() : p.string();
 }
 
-Result<std::filesystem::path> Backend::base_dir(DataDir kind) {
+Result<std::filesystem::path> ProcessEnvironment::base_dir(DataDir kind) const {
   if (auto dir = env_dir(kind == DataDir::roaming ? "XDG_CONFIG_HOME" : "XDG_DATA_HOME")) return *dir;
   auto home = home_dir();
   if (!home) return error(ErrorKind::not_found, "no home directory");
   return kind == DataDir::roaming ? *home / ".config" : *home / ".local" / "share";
 }
 
-Result<std::filesystem::path> Backend::runtime_dir() {
+Result<std::filesystem::path> ProcessEnvironment::runtime_dir() const {
   if (auto dir = env_dir("XDG_RUNTIME_DIR")) return *dir;
   // Without a runtime directory, a private one of our own.
   return private_runtime_dir();
 }
 
-const Clock& Backend::clock() {
-  return clock_;
+void ProcessEnvironment::exit_process(int code) {
+  // Only the output streams: another thread may hold a lock on stdin while it reads.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  ::_exit(code);
+}
+
+std::unique_ptr<Environment> process_environment() {
+  return std::make_unique<ProcessEnvironment>();
 }
 
 }  // namespace host
