@@ -20,6 +20,10 @@ in_session() {
 }
 
 status=0
+
+# The C++ sources keep the project's format (.clang-format), so a diff shows only changes.
+echo "== format"
+git ls-files -z '*.cpp' '*.hpp' | xargs -0 clang-format --dry-run --Werror || status=1
 run_preset() {  # preset "build targets" [ctest args]
   local preset=$1 targets=$2
   shift 2

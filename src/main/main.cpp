@@ -4,4 +4,6 @@
 #include "startup.hpp"
 #include "talvo_front_assets.hpp"
 
-int main() { return talvo::start(host::gtk::make_backend(), talvo_front_assets_data()); }
+int main() {
+  return talvo::start(host::gtk::make_backend(), talvo_front_assets_data());
+}

@@ -3,6 +3,8 @@
 namespace talvo {
 
 // The shell's page commands are not built yet: every command is unknown.
-bool handle_invoke(host::Invoke& /*invoke*/) { return false; }
+bool handle_invoke(host::Invoke& /*invoke*/) {
+  return false;
+}
 
 }  // namespace talvo

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A list whose servers hold no LF and end in no CR writes back to the same list.
   bool plain = true;
   for (const auto& entry : list.clouds) {
-    if (entry.server.find('\n') != std::string::npos || (!entry.server.empty() && entry.server.back() == '\r'))
+    if (entry.server.find('\n') != std::string::npos ||
+        (!entry.server.empty() && entry.server.back() == '\r'))
       plain = false;
   }
   if (plain && talvo::parse_clouds(talvo::serialize_instances(list.clouds)) != list.clouds) std::abort();

@@ -23,5 +23,7 @@ struct Registration {
 
 #define TALVO_HELPER_CONCAT2(a, b) a##b
 #define TALVO_HELPER_CONCAT(a, b) TALVO_HELPER_CONCAT2(a, b)
-#define TALVO_HELPER_OP(name, ...) \
-  static const ::helper::Registration TALVO_HELPER_CONCAT(helper_op_, __LINE__){name, __VA_ARGS__}
+#define TALVO_HELPER_OP(name, ...)                                                \
+  static const ::helper::Registration TALVO_HELPER_CONCAT(helper_op_, __LINE__) { \
+    name, __VA_ARGS__                                                             \
+  }

@@ -26,7 +26,8 @@ TALVO_HELPER_OP("shell.load", [](const helper::Json& request) -> helper::Json {
 
 TALVO_HELPER_OP("shell.serialize", [](const helper::Json& request) -> helper::Json {
   std::vector<talvo::InstanceRecord> records;
-  for (const auto& e : request.at("entries")) records.push_back({e.at(0).get<uint32_t>(), e.at(1).get<std::string>()});
+  for (const auto& e : request.at("entries"))
+    records.push_back({e.at(0).get<uint32_t>(), e.at(1).get<std::string>()});
   return {{"text", talvo::serialize_instances(records)}};
 });
 

@@ -9,7 +9,9 @@
 
 namespace host {
 
-inline bool is_framework_command(std::string_view command) { return command.starts_with("host:"); }
+inline bool is_framework_command(std::string_view command) {
+  return command.starts_with("host:");
+}
 
 // "host:window.inner_size" -> "window".
 inline std::string command_owner(std::string_view command) {

@@ -26,11 +26,21 @@ Invoke::Invoke(std::shared_ptr<AppCore> app, Window window, std::string command,
   state_->responder = std::move(responder);
 }
 
-const std::string& Invoke::command() const { return state_->command; }
-const nlohmann::json& Invoke::args() const { return state_->args; }
-const Window& Invoke::window() const { return state_->window; }
-App Invoke::app() const { return App(state_->app); }
-bool Invoke::answered() const { return state_->answered.load(); }
+const std::string& Invoke::command() const {
+  return state_->command;
+}
+const nlohmann::json& Invoke::args() const {
+  return state_->args;
+}
+const Window& Invoke::window() const {
+  return state_->window;
+}
+App Invoke::app() const {
+  return App(state_->app);
+}
+bool Invoke::answered() const {
+  return state_->answered.load();
+}
 
 void Invoke::resolve(nlohmann::json value) const {
   if (state_->answered.exchange(true)) return;

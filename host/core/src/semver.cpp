@@ -82,7 +82,8 @@ std::strong_ordering compare(const Semver& a, const Semver& b) {
   if (auto c = a.minor <=> b.minor; c != 0) return c;
   if (auto c = a.patch <=> b.patch; c != 0) return c;
   // A version without pre-release identifiers ranks above one with them.
-  if (a.pre.empty() != b.pre.empty()) return a.pre.empty() ? std::strong_ordering::greater : std::strong_ordering::less;
+  if (a.pre.empty() != b.pre.empty())
+    return a.pre.empty() ? std::strong_ordering::greater : std::strong_ordering::less;
   for (size_t i = 0; i < a.pre.size() && i < b.pre.size(); ++i) {
     const auto& x = a.pre[i];
     const auto& y = b.pre[i];

@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "host/app.hpp"
-#include "probe_io.hpp"
 #include "host/gtk_backend.hpp"
+#include "probe_io.hpp"
 
 namespace {
 

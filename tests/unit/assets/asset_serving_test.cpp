@@ -89,9 +89,7 @@ TEST(AssetServing, SetWithoutEntryPageAnswers500) {
     std::string_view path;
     std::string_view message;
   } cases[] = {
-      {"/x", "asset not found: /x"},
-      {"/x/", "asset not found: /x"},
-      {"/%78", "asset not found: /x"},
+      {"/x", "asset not found: /x"},         {"/x/", "asset not found: /x"}, {"/%78", "asset not found: /x"},
       {"/x%2F", "asset not found: /x/"},  // the slash is removed before decoding
       {"/", "asset not found: /index.html"},
   };

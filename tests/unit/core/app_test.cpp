@@ -186,5 +186,4 @@ TEST(Menus, CheckMarksLiveInTheHost) {
   EXPECT_EQ(b.app.set_menu_item_checked("nothing", true).error().kind, host::ErrorKind::not_found);
 }
 
-
 }  // namespace

@@ -13,11 +13,13 @@ TEST(Semver, ParsesAndOrders) {
   EXPECT_EQ(v->major, 1u);
   EXPECT_EQ(v->minor, 59u);
   EXPECT_EQ(v->patch, 0u);
-  for (const char* bad : {"", "1", "1.2", "1.2.3.4", "01.2.3", "1.2.x", "v1.2.3", "1.2.3-", "1.2.3-01", "1.2.3+"})
+  for (const char* bad :
+       {"", "1", "1.2", "1.2.3.4", "01.2.3", "1.2.x", "v1.2.3", "1.2.3-", "1.2.3-01", "1.2.3+"})
     EXPECT_FALSE(host::Semver::parse(bad)) << bad;
   // semver.org's example chain, each lower than the next.
-  const char* chain[] = {"1.0.0-alpha", "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta", "1.0.0-beta.2",
-                         "1.0.0-beta.11", "1.0.0-rc.1", "1.0.0", "1.59.0", "1.59.1", "1.60.0", "2.0.0"};
+  const char* chain[] = {"1.0.0-alpha",  "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta",
+                         "1.0.0-beta.2", "1.0.0-beta.11", "1.0.0-rc.1",       "1.0.0",
+                         "1.59.0",       "1.59.1",        "1.60.0",           "2.0.0"};
   for (size_t i = 0; i + 1 < std::size(chain); ++i)
     EXPECT_LT(*host::Semver::parse(chain[i]), *host::Semver::parse(chain[i + 1])) << chain[i];
   EXPECT_EQ(*host::Semver::parse("1.0.0+build.5"), *host::Semver::parse("1.0.0"));
@@ -29,12 +31,15 @@ TEST(Glob, MatchesWindowLabels) {
     const char* text;
     bool match;
   } cases[] = {
-      {"main", "main", true},      {"main", "main2", false},      {"cloud-*", "cloud-3", true},
-      {"cloud-*", "cloud-", true}, {"cloud-*", "cloud", false},   {"cloud-*", "xcloud-3", false},
-      {"call", "call", true},      {"*", "", true},               {"a*b*c", "aXbYc", true},
-      {"a*b*c", "aXbY", false},    {"c?ll", "call", true},        {"c?ll", "cll", false},
+      {"main", "main", true},       {"main", "main2", false},
+      {"cloud-*", "cloud-3", true}, {"cloud-*", "cloud-", true},
+      {"cloud-*", "cloud", false},  {"cloud-*", "xcloud-3", false},
+      {"call", "call", true},       {"*", "", true},
+      {"a*b*c", "aXbYc", true},     {"a*b*c", "aXbY", false},
+      {"c?ll", "call", true},       {"c?ll", "cll", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(host::glob_matches(c.pattern, c.text), c.match) << c.pattern << " " << c.text;
+  for (const auto& c : cases)
+    EXPECT_EQ(host::glob_matches(c.pattern, c.text), c.match) << c.pattern << " " << c.text;
 }
 
 TEST(Shortcut, TextForm) {

@@ -19,7 +19,9 @@ TEST(CloudsFile, LoadingRules) {
       {"absent", std::nullopt, {}},
       {"empty", "", {}},
       {"CR LF, plus sign, further tabs, no final LF", "1\th\r\n+2\tb\tc", {{1, "h"}, {2, "b\tc"}}},
-      {"bad indexes skipped one by one", " 1\ta\n-1\tb\n+\tc\n\td\n4294967296\te\nnotab\n7\tok\n", {{7, "ok"}}},
+      {"bad indexes skipped one by one",
+       " 1\ta\n-1\tb\n+\tc\n\td\n4294967296\te\nnotab\n7\tok\n",
+       {{7, "ok"}}},
       {"largest index", "4294967295\tmax\n", {{4294967295u, "max"}}},
       {"empty server", "5\t\n", {{5, ""}}},
       {"a CR on a last line without LF stays", "3\tx\r", {{3, "x\r"}}},
@@ -36,9 +38,10 @@ TEST(CloudsFile, NextAndPrincipal) {
   struct NextCase {
     std::optional<std::string> file;
     uint32_t expected;
-  } next_cases[] = {{std::nullopt, 10}, {" 7\r\n", 10}, {"12", 12}, {"abc", 10}, {"\u00a012\u3000", 12},
-                    {"+11", 11},        {"-20", 10},    {"", 10}};
-  for (const auto& c : next_cases) EXPECT_EQ(compute_next(nine, c.file), c.expected) << c.file.value_or("(none)");
+  } next_cases[] = {{std::nullopt, 10},     {" 7\r\n", 10}, {"12", 12},  {"abc", 10},
+                    {"\u00a012\u3000", 12}, {"+11", 11},    {"-20", 10}, {"", 10}};
+  for (const auto& c : next_cases)
+    EXPECT_EQ(compute_next(nine, c.file), c.expected) << c.file.value_or("(none)");
   EXPECT_EQ(compute_next({}, std::nullopt), 1u);
   EXPECT_EQ(compute_next({{4294967295u, "x"}}, std::nullopt), 4294967295u);  // never wraps
 
@@ -115,11 +118,20 @@ TEST(Labels, BothWays) {
   struct Case {
     const char* label;
     std::optional<uint32_t> index;
-  } cases[] = {{"main", 0},           {"Main", {}},        {"mai", {}},
-               {"call", {}},          {"cloud", {}},       {"cloud-", {}},
-               {"cloud--1", {}},      {"cloud-x", {}},     {"cloud-4294967296", {}},
-               {"cloud-4294967295", 4294967295u},          {"cloud-0", 0},
-               {"cloud-007", 7},      {"cloud-+7", 7},     {"Cloud-3", {}},
+  } cases[] = {{"main", 0},
+               {"Main", {}},
+               {"mai", {}},
+               {"call", {}},
+               {"cloud", {}},
+               {"cloud-", {}},
+               {"cloud--1", {}},
+               {"cloud-x", {}},
+               {"cloud-4294967296", {}},
+               {"cloud-4294967295", 4294967295u},
+               {"cloud-0", 0},
+               {"cloud-007", 7},
+               {"cloud-+7", 7},
+               {"Cloud-3", {}},
                {"cloud-3 ", {}}};
   for (const auto& c : cases) EXPECT_EQ(cloud_index_from_label(c.label), c.index) << c.label;
   EXPECT_EQ(cloud_label(0), "main");

@@ -34,10 +34,10 @@ struct BuildConfig {
 };
 
 struct SecurityConfig {
-  std::optional<std::string> csp;      // none: pages go out without a policy
+  std::optional<std::string> csp;  // none: pages go out without a policy
   bool freeze_prototype = false;
-  bool asset_protocol = false;         // no local-file protocol
-  bool isolation = false;              // plain page pattern, no isolation frame
+  bool asset_protocol = false;  // no local-file protocol
+  bool isolation = false;       // plain page pattern, no isolation frame
 };
 
 struct AppConfig {

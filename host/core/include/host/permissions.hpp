@@ -18,9 +18,9 @@ struct Scope {
 };
 
 struct CommandGrant {
-  std::optional<uint32_t> scope;       // number of a command scope
-  std::vector<std::string> windows;    // glob patterns over window labels
-  bool local_only = true;              // only pages served from the local origin
+  std::optional<uint32_t> scope;     // number of a command scope
+  std::vector<std::string> windows;  // glob patterns over window labels
+  bool local_only = true;            // only pages served from the local origin
 };
 
 struct Capability {

@@ -23,8 +23,14 @@ struct Semver {
 
 // Precedence as semver.org defines it; build metadata does not count.
 std::strong_ordering compare(const Semver& a, const Semver& b);
-inline bool operator<(const Semver& a, const Semver& b) { return compare(a, b) < 0; }
-inline bool operator>(const Semver& a, const Semver& b) { return compare(a, b) > 0; }
-inline bool operator==(const Semver& a, const Semver& b) { return compare(a, b) == 0; }
+inline bool operator<(const Semver& a, const Semver& b) {
+  return compare(a, b) < 0;
+}
+inline bool operator>(const Semver& a, const Semver& b) {
+  return compare(a, b) > 0;
+}
+inline bool operator==(const Semver& a, const Semver& b) {
+  return compare(a, b) == 0;
+}
 
 }  // namespace host

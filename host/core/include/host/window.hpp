@@ -78,20 +78,62 @@ class WindowBuilder {
  public:
   WindowBuilder(App app, std::string label, std::string page);
 
-  WindowBuilder& title(std::string t) { spec_.title = std::move(t); return *this; }
-  WindowBuilder& inner_size(double w, double h) { spec_.inner_size = {w, h}; return *this; }
-  WindowBuilder& resizable(bool v) { spec_.resizable = v; return *this; }
-  WindowBuilder& visible(bool v) { spec_.visible = v; return *this; }
-  WindowBuilder& focused(bool v) { spec_.focused = v; return *this; }
-  WindowBuilder& decorations(bool v) { spec_.decorations = v; return *this; }
-  WindowBuilder& transparent(bool v) { spec_.transparent = v; return *this; }
-  WindowBuilder& always_on_top(bool v) { spec_.always_on_top = v; return *this; }
-  WindowBuilder& skip_taskbar(bool v) { spec_.skip_taskbar = v; return *this; }
-  WindowBuilder& center() { spec_.centered = true; return *this; }
-  WindowBuilder& disable_drag_drop_handler() { spec_.drag_drop_handler = false; return *this; }
-  WindowBuilder& additional_browser_args(std::string a) { spec_.additional_browser_args = std::move(a); return *this; }
-  WindowBuilder& data_directory(std::filesystem::path p) { spec_.data_directory = std::move(p); return *this; }
-  WindowBuilder& initialization_script(std::string s) { spec_.init_scripts.push_back(std::move(s)); return *this; }
+  WindowBuilder& title(std::string t) {
+    spec_.title = std::move(t);
+    return *this;
+  }
+  WindowBuilder& inner_size(double w, double h) {
+    spec_.inner_size = {w, h};
+    return *this;
+  }
+  WindowBuilder& resizable(bool v) {
+    spec_.resizable = v;
+    return *this;
+  }
+  WindowBuilder& visible(bool v) {
+    spec_.visible = v;
+    return *this;
+  }
+  WindowBuilder& focused(bool v) {
+    spec_.focused = v;
+    return *this;
+  }
+  WindowBuilder& decorations(bool v) {
+    spec_.decorations = v;
+    return *this;
+  }
+  WindowBuilder& transparent(bool v) {
+    spec_.transparent = v;
+    return *this;
+  }
+  WindowBuilder& always_on_top(bool v) {
+    spec_.always_on_top = v;
+    return *this;
+  }
+  WindowBuilder& skip_taskbar(bool v) {
+    spec_.skip_taskbar = v;
+    return *this;
+  }
+  WindowBuilder& center() {
+    spec_.centered = true;
+    return *this;
+  }
+  WindowBuilder& disable_drag_drop_handler() {
+    spec_.drag_drop_handler = false;
+    return *this;
+  }
+  WindowBuilder& additional_browser_args(std::string a) {
+    spec_.additional_browser_args = std::move(a);
+    return *this;
+  }
+  WindowBuilder& data_directory(std::filesystem::path p) {
+    spec_.data_directory = std::move(p);
+    return *this;
+  }
+  WindowBuilder& initialization_script(std::string s) {
+    spec_.init_scripts.push_back(std::move(s));
+    return *this;
+  }
 
   const WindowSpec& spec() const { return spec_; }
   Result<Window> build();
@@ -101,7 +143,15 @@ class WindowBuilder {
   WindowSpec spec_;
 };
 
-enum class WindowEventKind { resized, moved, close_requested, destroyed, focused, scale_factor_changed, drag_drop };
+enum class WindowEventKind {
+  resized,
+  moved,
+  close_requested,
+  destroyed,
+  focused,
+  scale_factor_changed,
+  drag_drop
+};
 
 struct WindowEvent {
   WindowEventKind kind = WindowEventKind::resized;

@@ -1,6 +1,6 @@
-#include "host/detail/app_core.hpp"
 #include "host/updater.hpp"
 #include "builtin.hpp"
+#include "host/detail/app_core.hpp"
 
 namespace host {
 namespace {
@@ -16,6 +16,8 @@ class UpdaterFacility final : public Facility {
 
 }  // namespace
 
-std::unique_ptr<Facility> updater_facility() { return std::make_unique<UpdaterFacility>(); }
+std::unique_ptr<Facility> updater_facility() {
+  return std::make_unique<UpdaterFacility>();
+}
 
 }  // namespace host
