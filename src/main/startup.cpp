@@ -50,8 +50,7 @@ void* context_thread_main(void* arg) {
 
 }  // namespace
 
-host::Result<host::Result<host::Context>> run_on_context_thread(
-    const std::function<host::Result<host::Context>()>& fn) {
+host::Result<host::Context> run_on_context_thread(const std::function<host::Result<host::Context>()>& fn) {
   ThreadJob job{&fn, std::nullopt};
   pthread_attr_t attr;
   pthread_attr_init(&attr);
@@ -59,8 +58,14 @@ host::Result<host::Result<host::Context>> run_on_context_thread(
   pthread_t thread;
   if (rc == 0) rc = pthread_create(&thread, &attr, context_thread_main, &job);
   pthread_attr_destroy(&attr);
-  if (rc != 0) return host::error(host::ErrorKind::io, std::strerror(rc));
+  if (rc != 0)
+    return host::error(host::ErrorKind::unavailable,
+                       std::string("unable to create thread with 8MiB stack: ") + std::strerror(rc));
   pthread_join(thread, nullptr);
+  if (!job.result->ok())
+    return host::error(
+        job.result->error().kind,
+        "the generated application context failed during its creation: " + job.result->error().message);
   return std::move(*job.result);
 }
 
@@ -68,15 +73,9 @@ int start(std::unique_ptr<host::Backend> backend, const host::EmbeddedAssetSetDa
   host::Builder builder = make_builder();
   // The description lives on this stack; the context keeps a boxed copy of it.
   const host::EmbeddedAssetSetData description = assets;
-  auto threaded = run_on_context_thread([&] { return build_app_context(description); });
-  if (!threaded) {
-    std::fprintf(stderr, "unable to create thread with 8MiB stack: %s\n", threaded.error().message.c_str());
-    return 101;
-  }
-  auto& context = threaded.value();
+  auto context = run_on_context_thread([&] { return build_app_context(description); });
   if (!context) {
-    std::fprintf(stderr, "the generated application context failed during its creation: %s\n",
-                 context.error().message.c_str());
+    std::fprintf(stderr, "%s\n", context.error().message.c_str());
     return 101;
   }
   auto app = builder.build(std::move(context.value()), std::move(backend));

@@ -17,10 +17,10 @@ inline constexpr std::size_t kContextThreadStack = 8 * 1024 * 1024;
 // The builder filled with the facilities and hooks, in their order.
 host::Builder make_builder();
 
-// Runs fn on a new thread with an 8 MiB stack and gives its result; an error when the
-// thread cannot be created.
-host::Result<host::Result<host::Context>> run_on_context_thread(
-    const std::function<host::Result<host::Context>()>& fn);
+// Runs fn on a new thread with an 8 MiB stack and gives its result. Each failure comes back
+// with the text start-up prints: the thread could not be created (kind unavailable), or fn
+// failed (its own kind).
+host::Result<host::Context> run_on_context_thread(const std::function<host::Result<host::Context>()>& fn);
 
 // The whole start-up: never returns while the program runs; gives the process exit code.
 int start(std::unique_ptr<host::Backend> backend, const host::EmbeddedAssetSetData& assets);

@@ -32,8 +32,8 @@ TEST(Startup, ContextThreadHasAnEightMebibyteStack) {
     name = buf;
     return host::error(host::ErrorKind::io, "stop");
   });
-  ASSERT_TRUE(result);
-  EXPECT_FALSE(result.value());
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().kind, host::ErrorKind::io);  // fn's own failure, not the thread's
   EXPECT_GE(stack, talvo::kContextThreadStack);
   EXPECT_EQ(name, "app-context");
 }
