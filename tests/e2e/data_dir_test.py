@@ -97,7 +97,9 @@ def no_home_takes_the_account_home(s):
     # takes it. A private mount namespace puts an empty folder over that home, so the test
     # sees where the program wrote and leaves the real one alone.
     import pwd
-    if os.geteuid() != 0 or not shutil.which("unshare"):
+    can_unshare = shutil.which("unshare") and subprocess.run(
+        ["unshare", "--mount", "true"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+    if os.geteuid() != 0 or not can_unshare:
         print("NOTE: no_home_takes_the_account_home needs root and unshare; not run here", flush=True)
         return
     account_home = pwd.getpwuid(os.getuid()).pw_dir
