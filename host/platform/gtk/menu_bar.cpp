@@ -17,17 +17,14 @@ void on_activate(GtkMenuItem*, gpointer data) {
 
 MenuBar::MenuBar(const Menu& model, GtkAccelGroup* accels, OnChosen on_chosen)
     : accels_(accels), on_chosen_(std::move(on_chosen)) {
-  bar_ = gtk_menu_bar_new();
-  g_object_ref_sink(bar_);
-  for (const auto& item : model.items) gtk_menu_shell_append(GTK_MENU_SHELL(bar_), build_item(item));
-  gtk_widget_show_all(bar_);
+  bar_ = OwnedWidgetPtr::adopt(GTK_WIDGET(g_object_ref_sink(gtk_menu_bar_new())));
+  for (const auto& item : model.items) gtk_menu_shell_append(GTK_MENU_SHELL(bar_.get()), build_item(item));
+  gtk_widget_show_all(bar_.get());
 }
 
 MenuBar::~MenuBar() {
   for (auto& b : bindings_)
     if (b->handler) g_signal_handler_disconnect(b->widget, b->handler);
-  gtk_widget_destroy(bar_);
-  g_object_unref(bar_);
 }
 
 GtkWidget* MenuBar::build_item(const MenuItem& item) {

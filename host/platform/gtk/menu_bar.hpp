@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "glib_ptr.hpp"
 #include "host/menu.hpp"
 
 namespace host::gtk {
@@ -22,7 +23,7 @@ class MenuBar {
   MenuBar(const MenuBar&) = delete;
   MenuBar& operator=(const MenuBar&) = delete;
 
-  GtkWidget* widget() const { return bar_; }
+  GtkWidget* widget() const { return bar_.get(); }
   // Brings the widgets of the items with this one's id in line with it (check mark).
   void item_changed(const MenuItem& item);
   // An item was activated (clicked or by its accelerator).
@@ -39,7 +40,7 @@ class MenuBar {
   GtkWidget* build_item(const MenuItem& item);
   void add_accelerator(GtkWidget* widget, const MenuItem& item);
 
-  GtkWidget* bar_ = nullptr;
+  OwnedWidgetPtr bar_;
   GtkAccelGroup* accels_;
   OnChosen on_chosen_;
   std::vector<std::unique_ptr<Binding>> bindings_;

@@ -126,7 +126,7 @@ struct SniTray::State {
   GVariant* property(const char* name) const;
   void method(const char* name, GVariant* parameters, GDBusMethodInvocation* invocation);
 
-  DbusmenuMenuitem* build_item(const MenuItem& item);
+  GObjectPtr<DbusmenuMenuitem> build_item(const MenuItem& item);
   void apply(DbusmenuMenuitem* mi, const MenuItem& item);
   void forget_subtree(DbusmenuMenuitem* mi);
   void rebuild_children(DbusmenuMenuitem* mi, const MenuItem& submenu);
@@ -250,8 +250,9 @@ void SniTray::State::apply(DbusmenuMenuitem* mi, const MenuItem& item) {
                                    DBUSMENU_MENUITEM_CHILD_DISPLAY_SUBMENU);
 }
 
-DbusmenuMenuitem* SniTray::State::build_item(const MenuItem& item) {
-  DbusmenuMenuitem* mi = dbusmenu_menuitem_new();
+GObjectPtr<DbusmenuMenuitem> SniTray::State::build_item(const MenuItem& item) {
+  auto built = GObjectPtr<DbusmenuMenuitem>::adopt(dbusmenu_menuitem_new());
+  DbusmenuMenuitem* mi = built.get();
   apply(mi, item);
   if (item.kind == MenuKind::submenu) {
     rebuild_children(mi, item);
@@ -260,7 +261,7 @@ DbusmenuMenuitem* SniTray::State::build_item(const MenuItem& item) {
     if (item.kind == MenuKind::check) checks.emplace(item.id, mi);
     g_signal_connect(mi, DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED, G_CALLBACK(on_item_activated), this);
   }
-  return mi;
+  return built;
 }
 
 void SniTray::State::forget_subtree(DbusmenuMenuitem* mi) {
@@ -288,10 +289,7 @@ void SniTray::State::rebuild_children(DbusmenuMenuitem* mi, const MenuItem& subm
     dbusmenu_menuitem_child_delete(mi, child);
   }
   for (const MenuItem& child : submenu.children) {
-    if (DbusmenuMenuitem* built = build_item(child)) {
-      dbusmenu_menuitem_child_append(mi, built);
-      g_object_unref(built);
-    }
+    if (auto built = build_item(child)) dbusmenu_menuitem_child_append(mi, built.get());
   }
 }
 
@@ -424,10 +422,8 @@ host::Result<std::unique_ptr<SniTray>> SniTray::create(
     state->server = GObjectPtr<DbusmenuServer>::adopt(dbusmenu_server_new(kMenuPath));
     state->root = GObjectPtr<DbusmenuMenuitem>::adopt(dbusmenu_menuitem_new());
     for (const MenuItem& item : tray->spec.menu->items) {
-      if (DbusmenuMenuitem* built = state->build_item(item)) {
-        dbusmenu_menuitem_child_append(state->root.get(), built);
-        g_object_unref(built);
-      }
+      if (auto built = state->build_item(item))
+        dbusmenu_menuitem_child_append(state->root.get(), built.get());
     }
     dbusmenu_server_set_root(state->server.get(), state->root.get());
   }
