@@ -57,7 +57,10 @@ void on_destroy(GtkWidget*, gpointer data) {
   s->view = nullptr;
   s->content.reset();
   s->accels.reset();
-  report(s, [](AppCore& app, const std::shared_ptr<WindowCore>& w) { app.window_destroyed(w); });
+  // The core takes the window out of its registry at once and queues the notice itself, as
+  // it does for the headless backend.
+  if (auto window = s->core.lock())
+    if (auto app = s->backend->core()) app->window_destroyed(window);
   s->backend->forget_window(s);  // may free `s`
 }
 
