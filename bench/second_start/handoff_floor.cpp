@@ -8,12 +8,13 @@
 
 #include "host/app.hpp"
 #include "host/backend.hpp"
+#include "host/detail/core_link.hpp"
 
 namespace {
 
 class BareBackend final : public host::Backend {
  public:
-  host::Result<void> initialize(host::AppCore&) override { return {}; }
+  host::Result<void> initialize(host::CoreLink) override { return {}; }
   int run(std::function<void()> on_ready) override {
     on_ready();
     std::unique_lock lock(mutex_);

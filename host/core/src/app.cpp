@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "host/detail/app_core.hpp"
+#include "host/detail/core_link.hpp"
 
 namespace host {
 
@@ -233,7 +234,7 @@ Result<App> Builder::build(Context context, std::unique_ptr<Backend> backend,
     if (auto ok = facility->setup(app); !ok)
       return error(ok.error().kind, facility->name() + ": " + ok.error().message);
   }
-  HOST_TRY(core->backend->initialize(*core));
+  HOST_TRY(core->backend->initialize(CoreLink(*core)));
   return app;
 }
 

@@ -158,21 +158,41 @@ bool AppCore::close_requested(const std::shared_ptr<WindowCore>& window) {
   return !event.close_prevented;
 }
 
+std::shared_ptr<BlockingAnswer> AppCore::wait_for_answer() {
+  auto answer = std::make_shared<BlockingAnswer>(tasks);
+  std::lock_guard lock(blocking_mutex_);
+  std::erase_if(blocking_, [](const std::weak_ptr<BlockingAnswer>& w) { return w.expired(); });
+  blocking_.push_back(answer);
+  return answer;
+}
+
 void AppCore::release_blocking() {
   std::vector<std::weak_ptr<BlockingAnswer>> waiting;
   {
-    std::lock_guard lock(blocking_mutex);
-    waiting.swap(blocking);
+    std::lock_guard lock(blocking_mutex_);
+    waiting.swap(blocking_);
   }
   for (auto& w : waiting)
     if (auto answer = w.lock()) answer->give(false);
 }
 
 std::optional<std::string> AppCore::take_activation_token() {
-  std::lock_guard lock(token_mutex);
-  auto token = std::move(activation_token);
-  activation_token.reset();
+  std::lock_guard lock(token_mutex_);
+  auto token = std::move(activation_token_);
+  activation_token_.reset();
   return token;
+}
+
+void AppCore::set_activation_token(std::string token) {
+  std::lock_guard lock(token_mutex_);
+  activation_token_ = std::move(token);
+}
+
+void AppCore::deliver_event(std::function<void()> fn) {
+  std::weak_ptr<AppCore> weak = weak_from_this();
+  backend->post([weak, fn = std::move(fn)]() mutable {
+    if (auto core = weak.lock()) core->events.deliver(std::move(fn));
+  });
 }
 
 }  // namespace host

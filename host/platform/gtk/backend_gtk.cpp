@@ -61,30 +61,26 @@ GtkBackend::~GtkBackend() {
   if (initialized_ && on_ui_thread()) tear_down();
 }
 
-std::shared_ptr<AppCore> GtkBackend::core() const {
-  return core_ ? core_->weak_from_this().lock() : nullptr;
-}
-
 bool GtkBackend::on_ui_thread() const {
   return std::this_thread::get_id() == ui_thread_;
 }
 
-Result<void> GtkBackend::initialize(AppCore& core) {
+Result<void> GtkBackend::initialize(CoreLink core) {
   if (initialized_) return {};
-  core_ = &core;
+  core_ = core;
   ui_thread_ = std::this_thread::get_id();  // the core builds the application on its UI thread
   // The window class is the program's name, as the desktop expects.
   const auto arguments = core.environment().process_arguments();
   if (!g_get_prgname() && !arguments.empty())
     g_set_prgname(std::filesystem::path(arguments.front()).filename().c_str());
   if (!gtk_init_check(nullptr, nullptr)) return error(ErrorKind::unavailable, "cannot open the display");
-  if (!core.context.config.product_name.empty())
-    g_set_application_name(core.context.config.product_name.c_str());
-  if (core.context.default_icon) {
-    auto pixbuf = pixbuf_from_icon(*core.context.default_icon);
+  if (!core.context().config.product_name.empty())
+    g_set_application_name(core.context().config.product_name.c_str());
+  if (core.context().default_icon) {
+    auto pixbuf = pixbuf_from_icon(*core.context().default_icon);
     if (pixbuf) gtk_window_set_default_icon(pixbuf.get());
   }
-  contexts_ = std::make_unique<WebContexts>(core.context.assets);
+  contexts_ = std::make_unique<WebContexts>(core.context().assets);
   services_ = std::make_unique<DesktopServices>();
   initialized_ = true;
   return {};
@@ -132,7 +128,7 @@ void GtkBackend::restart() {
 void GtkBackend::tear_down() {
   if (torn_down_) return;
   torn_down_ = true;
-  if (core_) core_->events.mute();
+  if (core_) core_->mute();
   // Every top-level window goes: ours, dialogs (which answer "no" as they go) and
   // inspectors. Pop-ups (menus, tooltips) belong to their widgets and go with them.
   for (const auto& window : toplevel_windows())
@@ -145,9 +141,7 @@ void GtkBackend::tear_down() {
 
 Result<std::filesystem::path> GtkBackend::web_data_dir(const WindowSpec& spec) const {
   if (spec.data_directory) return *spec.data_directory;
-  auto app = core();
-  if (!app) return error(ErrorKind::destroyed, "the application is gone");
-  return HOST_TRY(app->handle().local_data_dir()) / "webdata";
+  return HOST_TRY(core_->local_data_dir()) / "webdata";
 }
 
 Result<std::unique_ptr<NativeWindow>> GtkBackend::create_window(const std::shared_ptr<WindowCore>& window) {
@@ -217,10 +211,7 @@ void GtkBackend::menu_item_changed(const MenuItem& item) {
 
 void GtkBackend::menu_item_chosen(WindowState& owner, const MenuItem& item) {
   std::weak_ptr<WindowState> weak = owner.weak_from_this();
-  events().deliver([this, weak, item] {
-    auto app = core();
-    if (!app) return;
-    app->menu_item_activated(item);
+  core().menu_item(item, [weak, item] {
     if (item.kind != MenuKind::predefined || !item.enabled) return;
     const char* command = editing_command(item.role);
     if (!command) return;  // quit was the core's; fullscreen has no action

@@ -11,8 +11,7 @@
 #include <vector>
 
 #include "host/backend.hpp"
-#include "host/detail/app_core.hpp"
-#include "host/detail/event_queue.hpp"
+#include "host/detail/core_link.hpp"
 #include "web_contexts.hpp"
 
 namespace host::gtk {
@@ -25,7 +24,7 @@ class GtkBackend final : public Backend {
   GtkBackend();
   ~GtkBackend() override;
 
-  Result<void> initialize(AppCore& core) override;
+  Result<void> initialize(CoreLink core) override;
   int run(std::function<void()> on_ready) override;
   void post(std::function<void()> task) override;
   void quit(int code) override;
@@ -45,9 +44,8 @@ class GtkBackend final : public Backend {
   Result<void> unregister_shortcut(const Shortcut& shortcut) override;
 
   // --- for the windows ---
-  std::shared_ptr<AppCore> core() const;
-  // The core's queue: every event from the toolkit reaches the core through it.
-  EventQueue& events() { return core_->events; }
+  // What the windows ask of the core and report to it; set once initialised.
+  CoreLink& core() { return *core_; }
   bool on_ui_thread() const;
   // The window left the screen: it is no longer one of ours.
   void forget_window(WindowState* state);
@@ -63,7 +61,7 @@ class GtkBackend final : public Backend {
   Result<std::filesystem::path> web_data_dir(const WindowSpec& spec) const;
   GtkWindow* active_window() const;
 
-  AppCore* core_ = nullptr;
+  std::optional<CoreLink> core_;
   std::thread::id ui_thread_;
   bool initialized_ = false;
   std::atomic<bool> quit_requested_{false};

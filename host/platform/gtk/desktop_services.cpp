@@ -37,21 +37,8 @@ Result<std::unique_ptr<NativeTray>> DesktopServices::create_tray(GtkBackend& bac
   std::weak_ptr<TrayCore> weak = tray;
   GtkBackend* b = &backend;
   auto made = SniTray::create(
-      tray,
-      [b](const MenuItem& item) {
-        b->events().deliver([b, item] {
-          auto app = b->core();
-          if (!app) return;
-          app->menu_item_activated(item);
-        });
-      },
-      [b, weak](const TrayEvent& event) {
-        b->events().deliver([b, weak, event] {
-          auto app = b->core();
-          auto tray = weak.lock();
-          if (app && tray) app->emit_tray_event(tray, event);
-        });
-      });
+      tray, [b](const MenuItem& item) { b->core().menu_item(item); },
+      [b, weak](const TrayEvent& event) { b->core().tray_event(weak, event); });
   if (!made) return made.error();
   return std::unique_ptr<NativeTray>(std::make_unique<GtkTray>(*this, std::move(made.value())));
 }
@@ -59,11 +46,8 @@ Result<std::unique_ptr<NativeTray>> DesktopServices::create_tray(GtkBackend& bac
 Result<void> DesktopServices::register_shortcut(GtkBackend& backend, const Shortcut& shortcut) {
   if (!shortcuts) {
     GtkBackend* b = &backend;
-    shortcuts = std::make_unique<X11Shortcuts>([b](const Shortcut& s, ShortcutState state) {
-      b->events().deliver([b, s, state] {
-        if (auto app = b->core()) app->emit_shortcut(s, state);
-      });
-    });
+    shortcuts = std::make_unique<X11Shortcuts>(
+        [b](const Shortcut& s, ShortcutState state) { b->core().shortcut(s, state); });
   }
   return shortcuts->register_shortcut(shortcut);
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/backend.hpp"
-#include "host/detail/app_core.hpp"
+#include "host/detail/window_core.hpp"
 
 namespace host::gtk {
 

@@ -66,8 +66,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
                     gpointer data) {
   auto* state = static_cast<WindowState*>(data);
   auto window = state->core.lock();
-  auto app = state->backend->core();
-  if (!window || !app || !state->alive()) {
+  if (!window || !state->alive()) {
     webkit_script_message_reply_return_error_message(reply, "the window is closing");
     return TRUE;
   }
@@ -84,11 +83,9 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
   Responder responder = [pending](bool ok, const nlohmann::json& v) { pending->answer(ok, v); };
   // A page call is an event like the others: in order, and not before set-up has finished.
-  state->backend->events().deliver(
-      [app, window, call = std::move(call), responder = std::move(responder)]() mutable {
-        app->handle_page_call(window, call["origin"].get<std::string>(), call["top"].get<bool>(),
-                              call["cmd"].get<std::string>(), std::move(call["args"]), std::move(responder));
-      });
+  state->backend->core().page_call(window, call["origin"].get<std::string>(), call["top"].get<bool>(),
+                                   call["cmd"].get<std::string>(), std::move(call["args"]),
+                                   std::move(responder));
   return TRUE;
 }
 

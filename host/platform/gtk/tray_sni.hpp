@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "host/detail/app_core.hpp"
+#include "host/detail/window_core.hpp"
 #include "host/result.hpp"
 #include "host/tray.hpp"
 

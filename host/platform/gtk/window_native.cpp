@@ -45,9 +45,8 @@ Monitor describe_monitor(GdkMonitor* monitor) {
 
 // Where the top-frame guards' rule lists are compiled: the program's own cache.
 std::string rule_store_dir(const WindowState& s) {
-  auto app = s.backend->core();
-  const std::string name = app && !app->context.config.identifier.empty() ? app->context.config.identifier
-                                                                          : std::string(g_get_prgname());
+  const auto& identifier = s.backend->core().context().config.identifier;
+  const std::string name = !identifier.empty() ? identifier : std::string(g_get_prgname());
   auto dir =
       GCharPtr::adopt(g_build_filename(g_get_user_cache_dir(), name.c_str(), "top-frame-rules", nullptr));
   return dir.get();
@@ -121,11 +120,9 @@ void install_menu_bar(WindowState& s, const std::optional<Menu>& model) {
 
 void present_window(WindowState& s) {
   guint32 time = s.backend->user_time();
-  if (auto app = s.backend->core()) {
-    if (auto token = app->take_activation_token()) {
-      if (auto t = token_time(*token)) time = *t;
-      gtk_window_set_startup_id(s.window.get(), token->c_str());
-    }
+  if (auto token = s.backend->core().take_activation_token()) {
+    if (auto t = token_time(*token)) time = *t;
+    gtk_window_set_startup_id(s.window.get(), token->c_str());
   }
   const bool mapped = gtk_widget_get_mapped(GTK_WIDGET(s.window.get()));
   gtk_window_present_with_time(s.window.get(), time);

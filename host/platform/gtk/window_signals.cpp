@@ -15,29 +15,17 @@ WindowState* state_of(gpointer data) {
   return static_cast<WindowState*>(data);
 }
 
-// Delivers fn(app, window) in the event queue while the window and the app still exist.
-template <class Fn>
-void report(WindowState* s, Fn fn) {
-  std::weak_ptr<WindowCore> weak = s->core;
-  GtkBackend* backend = s->backend;
-  backend->events().deliver([backend, weak, fn = std::move(fn)] {
-    auto window = weak.lock();
-    auto app = backend->core();
-    if (window && app) fn(*app, window);
-  });
+void report(WindowState* s, WindowEvent event) {
+  s->backend->core().window_event(s->core, event);
 }
 
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   WindowState* s = state_of(data);
   // The window stays until the core lets the close go ahead.
   std::weak_ptr<WindowState> weak = s->weak_from_this();
-  GtkBackend* backend = s->backend;
-  backend->events().deliver([backend, weak] {
+  s->backend->core().close_request(s->core, [weak] {
     auto state = weak.lock();
-    auto window = state ? state->core.lock() : nullptr;
-    auto app = backend->core();
-    if (!window || !app || window->destroyed || !state->alive()) return;
-    if (app->close_requested(window) && state->alive()) gtk_widget_destroy(GTK_WIDGET(state->window.get()));
+    if (state && state->alive()) gtk_widget_destroy(GTK_WIDGET(state->window.get()));
   });
   return TRUE;
 }
@@ -59,8 +47,7 @@ void on_destroy(GtkWidget*, gpointer data) {
   s->accels.reset();
   // The core takes the window out of its registry at once and queues the notice itself, as
   // it does for the headless backend.
-  if (auto window = s->core.lock())
-    if (auto app = s->backend->core()) app->window_destroyed(window);
+  if (auto window = s->core.lock()) s->backend->core().window_destroyed(window);
   s->backend->forget_window(s);  // may free `s`
 }
 
@@ -83,21 +70,17 @@ gboolean report_geometry(gpointer data) {
   const PhysicalPosition position{x * scale, y * scale};
   if (s->reported_size != size) {
     s->reported_size = size;
-    report(s, [size](AppCore& app, const std::shared_ptr<WindowCore>& window) {
-      WindowEvent event;
-      event.kind = WindowEventKind::resized;
-      event.size = size;
-      app.emit_window_event(window, event);
-    });
+    WindowEvent event;
+    event.kind = WindowEventKind::resized;
+    event.size = size;
+    report(s, event);
   }
   if (s->reported_position != position) {
     s->reported_position = position;
-    report(s, [position](AppCore& app, const std::shared_ptr<WindowCore>& window) {
-      WindowEvent event;
-      event.kind = WindowEventKind::moved;
-      event.position = position;
-      app.emit_window_event(window, event);
-    });
+    WindowEvent event;
+    event.kind = WindowEventKind::moved;
+    event.position = position;
+    report(s, event);
   }
   return G_SOURCE_REMOVE;
 }
@@ -123,12 +106,10 @@ void on_active(GObject*, GParamSpec*, gpointer data) {
   const bool active = gtk_window_is_active(s->window.get());
   if (active == s->reported_active) return;
   s->reported_active = active;
-  report(s, [active](AppCore& app, const std::shared_ptr<WindowCore>& window) {
-    WindowEvent event;
-    event.kind = WindowEventKind::focused;
-    event.focused = active;
-    app.emit_window_event(window, event);
-  });
+  WindowEvent event;
+  event.kind = WindowEventKind::focused;
+  event.focused = active;
+  report(s, event);
 }
 
 void on_scale(GObject*, GParamSpec*, gpointer data) {
@@ -136,12 +117,10 @@ void on_scale(GObject*, GParamSpec*, gpointer data) {
   const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(s->window.get()));
   if (scale == s->reported_scale) return;
   s->reported_scale = scale;
-  report(s, [scale](AppCore& app, const std::shared_ptr<WindowCore>& window) {
-    WindowEvent event;
-    event.kind = WindowEventKind::scale_factor_changed;
-    event.scale_factor = scale;
-    app.emit_window_event(window, event);
-  });
+  WindowEvent event;
+  event.kind = WindowEventKind::scale_factor_changed;
+  event.scale_factor = scale;
+  report(s, event);
 }
 
 // The page's window drag needs the press it starts from; a press that was let go is none.
@@ -161,9 +140,7 @@ gboolean on_button_release(GtkWidget*, GdkEventButton* event, gpointer data) {
 void report_load(WindowState* s, WebKitWebView* view, PageLoadEvent::Kind kind) {
   const char* uri = webkit_web_view_get_uri(view);
   PageLoadEvent event{uri ? uri : "", kind};
-  report(s, [event](AppCore& app, const std::shared_ptr<WindowCore>& window) {
-    app.emit_page_load(window, event);
-  });
+  s->backend->core().page_load(s->core, std::move(event));
 }
 
 // A load is reported as started once it commits (then with the address it shows), or when
@@ -205,14 +182,13 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     return FALSE;
   WindowState* s = state_of(data);
   auto window = s->core.lock();
-  auto app = s->backend->core();
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  const bool allowed = window && app && uri && app->allows_navigation(window, uri);
+  const bool allowed = window && uri && s->backend->core().allows_navigation(window, uri);
   // The filters keep the top frame where it is; a sub-frame may still show what they
   // refused (the guard tells the two apart).
-  if (!allowed && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && window && app && uri &&
+  if (!allowed && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && window && uri &&
       s->top_frame_guard) {
     s->top_frame_guard->let_into_sub_frames(decision, uri);
     return TRUE;
@@ -230,9 +206,9 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
   WindowState* s = state_of(data);
   auto window = s->core.lock();
-  auto app = s->backend->core();
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (window && app && uri) (void)app->allows_navigation(window, uri);
+  // Only the filter's side effects matter: no window is made either way.
+  if (window && uri) s->backend->core().allows_navigation(window, uri);
   return nullptr;
 }
 

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "glib_ptr.hpp"
-#include "host/detail/app_core.hpp"
+#include "host/detail/window_core.hpp"
 #include "menu_bar.hpp"
 
 namespace host::gtk {

@@ -129,7 +129,7 @@ class ObservedEnvironment final : public host::headless::FakeEnvironment {
 class ObservedBackend final : public host::headless::HeadlessBackend {
  public:
   explicit ObservedBackend(Observed& seen) : seen_(seen) {}
-  host::Result<void> initialize(host::AppCore& core) override {
+  host::Result<void> initialize(host::CoreLink core) override {
     seen_.toolkit_initialised = true;
     return HeadlessBackend::initialize(core);
   }

@@ -20,7 +20,7 @@
 
 namespace host {
 
-struct AppCore;
+class CoreLink;
 struct WindowCore;
 struct TrayCore;
 
@@ -65,8 +65,9 @@ class Backend {
   virtual ~Backend() = default;
 
   // After every facility's set-up step (a second copy of the program never gets here);
-  // the platform's toolkit is initialised here, not before.
-  virtual Result<void> initialize(AppCore& core) = 0;
+  // the platform's toolkit is initialised here, not before. The link is all the backend
+  // sees of the core: what it asks and what it reports (core_link.hpp).
+  virtual Result<void> initialize(CoreLink core) = 0;
   // Runs the event loop on the calling thread (the UI thread) until quit(); calls
   // on_ready once when the loop is ready. Gives the exit code.
   virtual int run(std::function<void()> on_ready) = 0;

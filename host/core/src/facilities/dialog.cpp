@@ -33,13 +33,8 @@ Result<bool> Dialogs::show_blocking(MessageDialog dialog) {
     return error(ErrorKind::not_found, "the dialog facility is not registered");
   if (app_->on_ui_thread())
     return error(ErrorKind::not_allowed, "a blocking dialog cannot be shown from the UI thread");
-  auto answer = std::make_shared<BlockingAnswer>(app_->tasks);
+  auto answer = app_->wait_for_answer();
   auto future = answer->promise.get_future();
-  {
-    std::lock_guard lock(app_->blocking_mutex);
-    std::erase_if(app_->blocking, [](const std::weak_ptr<BlockingAnswer>& w) { return w.expired(); });
-    app_->blocking.push_back(answer);
-  }
   show(std::move(dialog), [answer](bool first) { answer->give(first); });
   // Counted only once the dialog is queued, so the UI thread never looks idle in between;
   // an answer given first leaves the count as it was.

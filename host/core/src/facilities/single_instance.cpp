@@ -343,17 +343,13 @@ class SingleInstanceFacility final : public Facility {
     }
     // A second start is an event like the others: on the UI thread, in turn, and not before
     // set-up has finished even when it arrives while the toolkit is still loading.
-    core->backend->post([core, args = std::move(message.args), cwd = std::move(message.cwd),
+    core->deliver_event([weak, args = std::move(message.args), cwd = std::move(message.cwd),
                          token = std::move(message.token), callback = callback_]() mutable {
-      core->events.deliver([core, args = std::move(args), cwd = std::move(cwd), token = std::move(token),
-                            callback = std::move(callback)]() mutable {
-        if (!token.empty()) {
-          std::lock_guard lock(core->token_mutex);
-          core->activation_token = token;
-        }
-        App app(core);
-        if (callback) callback(app, std::move(args), std::move(cwd));
-      });
+      auto core = weak.lock();
+      if (!core) return;
+      if (!token.empty()) core->set_activation_token(std::move(token));
+      App app(core);
+      if (callback) callback(app, std::move(args), std::move(cwd));
     });
     return true;
   }

@@ -12,6 +12,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "host/detail/core_link.hpp"
 #include "host/gtk_backend.hpp"
 #include "module_abi.hpp"
 
@@ -42,7 +43,7 @@ Result<std::unique_ptr<Backend>> load_module() {
 // Each capability of the backend is one line here, `return call(&Backend::name, arguments...);`.
 class ModuleBackend final : public Backend {
  public:
-  Result<void> initialize(AppCore& core) override { return call(&Backend::initialize, core); }
+  Result<void> initialize(CoreLink core) override { return call(&Backend::initialize, core); }
 
   int run(std::function<void()> on_ready) override {
     auto backend = real();

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "host/detail/app_core.hpp"
+#include "host/detail/core_link.hpp"
 #include "host/detail/menu_tree.hpp"
 
 namespace host::headless {
@@ -109,7 +109,7 @@ class HeadlessWindow final : public NativeWindow {
     r_.visible = false;
     if (r_.focused) backend_.focus(r_.label, false);
     r_.destroyed = true;
-    if (auto core = core_.lock()) backend_.core()->window_destroyed(core);
+    if (auto core = core_.lock()) backend_.core().window_destroyed(core);
     return {};
   }
   Result<void> set_title(const std::string& title) override {
@@ -176,8 +176,8 @@ HeadlessBackend::HeadlessBackend() {
 
 HeadlessBackend::~HeadlessBackend() = default;
 
-Result<void> HeadlessBackend::initialize(AppCore& core) {
-  core_ = &core;
+Result<void> HeadlessBackend::initialize(CoreLink core) {
+  core_ = core;
   return {};
 }
 
@@ -203,7 +203,7 @@ void HeadlessBackend::pump() {
     {
       std::unique_lock lock(queue_mutex_);
       if (queue_.empty()) {
-        if (!core_ || core_->tasks.idle()) return;
+        if (!core_ || core_->tasks_idle()) return;
         // A task thread is still working: wait for what it posts.
         queue_wake_.wait_for(lock, 1ms);
         continue;
@@ -367,16 +367,14 @@ std::set<std::string> HeadlessBackend::registered_shortcuts() const {
 }
 
 std::shared_ptr<WindowCore> HeadlessBackend::core_window(const std::string& label) {
-  std::lock_guard lock(core_->windows_mutex);
-  auto it = core_->windows.find(label);
-  return it == core_->windows.end() ? nullptr : it->second;
+  return core_->window(label);
 }
 
 // ---------------------------------------------------------------- controls
 
 // Window events reach the core as the real backend's do: through its event queue.
 void HeadlessBackend::emit(const std::shared_ptr<WindowCore>& window, const WindowEvent& event) {
-  core_->events.deliver([app = core_, window, event] { app->emit_window_event(window, event); });
+  core_->window_event(window, event);
 }
 
 void HeadlessBackend::set_focus_to(WindowRecord* target) {
@@ -392,8 +390,7 @@ void HeadlessBackend::page_load(const std::string& label, PageLoadEvent::Kind ki
   auto* r = window(label);
   if (!core || !r) return;
   if (url) r->url = *url;
-  core_->events.deliver(
-      [app = core_, core, event = PageLoadEvent{r->url, kind}] { app->emit_page_load(core, event); });
+  core_->page_load(core, PageLoadEvent{r->url, kind});
 }
 
 void HeadlessBackend::load_page(const std::string& label) {
@@ -449,9 +446,9 @@ void HeadlessBackend::request_close(const std::string& label) {
   auto core = core_window(label);
   auto* r = window(label);
   if (!core || !r) return;
-  core_->events.deliver([app = core_, core] {
-    if (!core->destroyed && app->close_requested(core) && core->native)
-      ignore_failure(core->native->destroy());
+  core_->close_request(core, [weak = std::weak_ptr<WindowCore>(core)] {
+    auto window = weak.lock();
+    if (window && window->native) ignore_failure(window->native->destroy());
   });
 }
 
@@ -488,18 +485,18 @@ bool HeadlessBackend::click_node(const std::function<bool(const MenuItem&)>& whi
   for (const auto& tray : trays_)
     if (tray->spec.menu) look(*tray->spec.menu);
   if (!found) return false;
-  core_->events.deliver([app = core_, item = *found] { app->menu_item_activated(item); });
+  core_->menu_item(*found);
   return true;
 }
 
 void HeadlessBackend::tray_event(const TrayEvent& event) {
   if (trays_.empty()) return;
-  core_->events.deliver([app = core_, tray = trays_.front(), event] { app->emit_tray_event(tray, event); });
+  core_->tray_event(trays_.front(), event);
 }
 
 void HeadlessBackend::press_shortcut(const Shortcut& shortcut, ShortcutState state) {
   if (std::find(grabbed_.begin(), grabbed_.end(), shortcut) == grabbed_.end()) return;
-  core_->events.deliver([app = core_, shortcut, state] { app->emit_shortcut(shortcut, state); });
+  core_->shortcut(shortcut, state);
 }
 
 void HeadlessBackend::answer_dialog(size_t index, bool first_button) {
@@ -526,10 +523,7 @@ std::shared_ptr<Answer> HeadlessBackend::invoke(const std::string& label, const 
       answer->value = value;
     });
   };
-  core_->events.deliver([app = core_, core, origin = std::move(origin), top_frame, command,
-                         args = std::move(args), responder = std::move(responder)]() mutable {
-    app->handle_page_call(core, origin, top_frame, command, std::move(args), std::move(responder));
-  });
+  core_->page_call(core, std::move(origin), top_frame, command, std::move(args), std::move(responder));
   return answer;
 }
 

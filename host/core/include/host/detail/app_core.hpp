@@ -1,5 +1,5 @@
-// The framework's shared state behind the App handle. Backends see it to report events;
-// the program never includes this header.
+// The framework's shared state behind the App handle, seen by the core's own code only:
+// backends reach it through CoreLink (core_link.hpp), the program through App.
 #pragma once
 
 #include <atomic>
@@ -19,23 +19,11 @@
 #include "host/app.hpp"
 #include "host/backend.hpp"
 #include "host/detail/event_queue.hpp"
+#include "host/detail/window_core.hpp"
 #include "host/environment.hpp"
 #include "host/task_runtime.hpp"
 
 namespace host {
-
-struct WindowCore {
-  std::string label;
-  WindowSpec spec;
-  std::weak_ptr<AppCore> app;
-  std::unique_ptr<NativeWindow> native;  // set once created; only touched on the UI thread
-  std::atomic<bool> destroyed{false};
-};
-
-struct TrayCore {
-  TraySpec spec;
-  std::unique_ptr<NativeTray> native;
-};
 
 class Facility;
 
@@ -92,15 +80,18 @@ struct AppCore : std::enable_shared_from_this<AppCore> {
   std::optional<Menu> app_menu;
   std::vector<std::shared_ptr<TrayCore>> trays;
 
-  // Tasks waiting on dialogs; released (answered "no") when the application quits, so
-  // no worker is left waiting for a loop that no longer runs.
-  std::mutex blocking_mutex;
-  std::vector<std::weak_ptr<BlockingAnswer>> blocking;
+  // A task waits on a dialog: its answer is "no" if the application quits first, so no
+  // worker is left waiting for a loop that no longer runs.
+  std::shared_ptr<BlockingAnswer> wait_for_answer();
   void release_blocking();
 
   // The activation token of the last second start: used by the next show/focus.
-  mutable std::mutex token_mutex;
-  std::optional<std::string> activation_token;
+  void set_activation_token(std::string token);
+  std::optional<std::string> take_activation_token();
+
+  // From any thread: fn runs on the UI thread as an event from outside, in turn with the
+  // others (event_queue.hpp).
+  void deliver_event(std::function<void()> fn);
 
   App handle() { return App(shared_from_this()); }
   bool on_ui_thread() const { return std::this_thread::get_id() == ui_thread; }
@@ -135,7 +126,12 @@ struct AppCore : std::enable_shared_from_this<AppCore> {
   void window_destroyed(const std::shared_ptr<WindowCore>& window);
   // Called by the backend when a close request was not refused.
   bool close_requested(const std::shared_ptr<WindowCore>& window);
-  std::optional<std::string> take_activation_token();
+
+ private:
+  std::mutex blocking_mutex_;
+  std::vector<std::weak_ptr<BlockingAnswer>> blocking_;
+  std::mutex token_mutex_;
+  std::optional<std::string> activation_token_;
 };
 
 template <class Fn>

@@ -18,13 +18,12 @@
 #include <nlohmann/json.hpp>
 
 #include "host/backend.hpp"
+#include "host/detail/core_link.hpp"
 #include "host/environment.hpp"
 #include "host/local_origin.hpp"
 #include "host/window.hpp"
 
-namespace host {
-struct AppCore;
-}
+namespace host {}
 
 namespace host::headless {
 
@@ -120,7 +119,7 @@ class HeadlessBackend : public Backend {
   ~HeadlessBackend() override;
 
   // --- Backend ---
-  Result<void> initialize(AppCore& core) override;
+  Result<void> initialize(CoreLink core) override;
   int run(std::function<void()> on_ready) override;
   void post(std::function<void()> task) override;
   void quit(int code) override;
@@ -184,10 +183,10 @@ class HeadlessBackend : public Backend {
   // The code App::exit asked for (an exit_process is recorded by the FakeEnvironment).
   std::optional<int> exit_code() const { return exit_code_; }
   int restarts() const { return restarts_; }
-  AppCore* core() const { return core_; }
 
  private:
   friend class HeadlessWindow;
+  CoreLink& core() { return *core_; }
   bool take_failure(const std::string& what);
   void set_focus_to(WindowRecord* target);
   void emit(const std::shared_ptr<WindowCore>& window, const WindowEvent& event);
@@ -195,7 +194,7 @@ class HeadlessBackend : public Backend {
   std::shared_ptr<WindowCore> core_window(const std::string& label);
   std::optional<Monitor> monitor_at(PhysicalPosition position) const;
 
-  AppCore* core_ = nullptr;
+  std::optional<CoreLink> core_;
   std::mutex queue_mutex_;
   std::condition_variable queue_wake_;
   std::deque<std::function<void()>> queue_;

@@ -1,0 +1,30 @@
+// The core's record of a window and of a tray icon, as a backend is handed them: what was
+// asked for (the spec) and the platform object made for it.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "host/backend.hpp"
+#include "host/tray.hpp"
+#include "host/window.hpp"
+
+namespace host {
+
+struct AppCore;
+
+struct WindowCore {
+  std::string label;
+  WindowSpec spec;
+  std::weak_ptr<AppCore> app;
+  std::unique_ptr<NativeWindow> native;  // set once created; only touched on the UI thread
+  std::atomic<bool> destroyed{false};
+};
+
+struct TrayCore {
+  TraySpec spec;
+  std::unique_ptr<NativeTray> native;
+};
+
+}  // namespace host
