@@ -1,0 +1,54 @@
+// The instance's base address. Read from `talvo.server` once, when this module first loads,
+// so a value written by a script that runs before the page's own scripts is taken.
+import { IN_DESKTOP_SHELL } from "./bridge.js";
+import { FALLBACK_HOST, PRODUCT_API_HOST } from "./settings.js";
+import { readKey, writeKey } from "./storage.js";
+
+export const SERVER_KEY = "talvo.server";
+
+// The host (with its port) that a stored value names, or "" when it names none. An "api."
+// host stands for the instance host beside it; the product's own API host for the fallback.
+export function hostOfServer(value) {
+  const text = typeof value === "string" ? value.trim() : "";
+  if (!text) return "";
+  let host;
+  try {
+    host = new URL(/^[a-z][a-z0-9+.-]*:\/\//i.test(text) ? text : "https://" + text).host;
+  } catch {
+    return "";
+  }
+  if (host === PRODUCT_API_HOST) return FALLBACK_HOST;
+  return host.startsWith("api.") ? host.slice(4) : host;
+}
+
+// Where requests go: "https://" + host, or "" (the page's own origin) in a browser that was
+// given no server. The shell's windows always have one: the fallback instance at worst.
+export function baseFromStored(value, inShell) {
+  const host = hostOfServer(value);
+  if (host) return "https://" + host;
+  return inShell ? "https://" + FALLBACK_HOST : "";
+}
+
+const stored = readKey(SERVER_KEY);
+let base = baseFromStored(stored, IN_DESKTOP_SHELL);
+// A value that was rewritten (an "api." host, a path, a missing scheme) is written back, and
+// inside the shell the key always holds the base in use.
+if (base && (IN_DESKTOP_SHELL || (stored !== null && stored !== base))) writeKey(SERVER_KEY, base);
+
+export function getBase() {
+  return base;
+}
+
+export function instanceHost() {
+  return base ? new URL(base).host : location.host;
+}
+
+// Another instance: its base is written at once. The caller reloads the page, since the
+// session and everything loaded belong to the old one.
+export function setServer(hostOrAddress) {
+  const host = hostOfServer(hostOrAddress);
+  if (!host) return false;
+  base = "https://" + host;
+  writeKey(SERVER_KEY, base);
+  return true;
+}

@@ -1,0 +1,77 @@
+import { useState } from "react";
+import { messageOf } from "../core/errors.js";
+import { instanceHost } from "../core/server.js";
+import { Button, Field, Notice, Panel } from "../design/components.jsx";
+import { requestMagicLink } from "./magicLink.js";
+import { SSO_NOTICES } from "./sso_notices.js";
+import { startSso } from "./sso.js";
+
+function noticeOf(notice) {
+  if (!notice) return null;
+  if (notice.kind === "sso") return { tone: "error", text: SSO_NOTICES[notice.word] ?? SSO_NOTICES.idp_error };
+  return { tone: notice.kind === "error" ? "error" : "info", text: notice.text };
+}
+
+export function SignInPane({ notice, onNotice }) {
+  const [email, setEmail] = useState("");
+  const [busy, setBusy] = useState(false);
+  const shown = noticeOf(notice);
+
+  const ask = async (event) => {
+    event.preventDefault();
+    const address = email.trim();
+    if (!address) return;
+    setBusy(true);
+    try {
+      await requestMagicLink(address, "login");
+      onNotice({ kind: "info", text: `Un lien de connexion a été envoyé à ${address}. Ouvrez-le sur cet ordinateur.` });
+    } catch (error) {
+      onNotice({ kind: "error", text: messageOf(error) });
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const sso = async () => {
+    setBusy(true);
+    try {
+      await startSso();
+      onNotice({ kind: "info", text: "Terminez la connexion dans votre navigateur, puis revenez ici." });
+    } catch (error) {
+      onNotice({ kind: "error", text: messageOf(error) });
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  return (
+    <main className="signin">
+      <Panel title="Connexion" className="signin-panel">
+        <p className="signin-instance">
+          Instance <strong>{instanceHost()}</strong>
+        </p>
+        {shown ? <Notice tone={shown.tone}>{shown.text}</Notice> : null}
+        <form className="signin-form" onSubmit={ask}>
+          <Field
+            id="signin-email"
+            label="Adresse e-mail"
+            type="email"
+            name="email"
+            autoComplete="email"
+            value={email}
+            onChange={(e) => setEmail(e.target.value)}
+            placeholder="prenom.nom@entreprise.fr"
+            autoFocus
+          />
+          <Button type="submit" disabled={busy}>
+            Recevoir un lien de connexion
+          </Button>
+        </form>
+        <div className="signin-or">ou</div>
+        <Button tone="secondary" onClick={sso} disabled={busy}>
+          Se connecter avec l’authentification unique (SSO)
+        </Button>
+      </Panel>
+    </main>
+  );
+}
