@@ -58,11 +58,14 @@ def instance_on_its_server(s):
     before = os.stat(os.path.join(state_dir(s), "clouds"))
     talvo(s)
     s.wait_window(title="Talvo \u2014 example.com")
-    # Instance 0 keeps the default web data; its page was told its server before it ran.
+    # Instance 0 keeps the default web data; its page was told its server before it ran: the
+    # front took "https://api.example.com" and wrote back its instance host (without it, the
+    # front would have written its fallback instance instead).
     webdata = os.path.join(s.data_home, IDENTIFIER, "webdata")
-    storage = s.wait_until(lambda: local_storage(s, webdata).get("talvo.server") and local_storage(s, webdata),
-                           what="talvo.server in the page's local storage")
-    assert storage["talvo.server"] == "https://api.example.com", storage
+    storage = s.wait_until(
+        lambda: local_storage(s, webdata).get("talvo.server") == "https://example.com" and local_storage(s, webdata),
+        what="the front's base, from the server the shell gave it, in the page's local storage")
+    assert storage["talvo.server"] == "https://example.com", storage
     assert sorted(os.listdir(state_dir(s))) == ["clouds"]
     after = os.stat(os.path.join(state_dir(s), "clouds"))
     assert (after.st_mtime_ns, after.st_size) == (before.st_mtime_ns, before.st_size)
