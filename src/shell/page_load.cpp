@@ -1,8 +1,89 @@
+#include <optional>
+#include <string>
+
 #include "hooks.hpp"
+#include "page_scripts.hpp"
+#include "sso_returns.hpp"
+#include "state.hpp"
+#include "windows.hpp"
 
 namespace talvo {
+namespace {
 
-// Page integration is not built yet.
-void handle_page_load(host::Window& /*window*/, const host::PageLoadEvent& /*event*/) {}
+void eval(host::Window& window, const std::string& script) {
+  host::ignore_failure(window.eval(script));
+}
+
+// A page starts loading: until it finishes, nothing is delivered to it at once, and it
+// must ask again for a sign-in return.
+void page_started(DeepLinkState& links, uint32_t index, const std::string& label) {
+  links.ready.with([index](std::set<uint32_t>& ready) { ready.erase(index); });
+  links.sso.with([&label](SsoPart& sso) { forget_webview_label(sso.ready_labels, label); });
+}
+
+// What was kept for the principal page until it loaded: the start-up action.
+void deliver_startup_action(host::Window& window, DeepLinkState& links) {
+  links.principal_loaded.store(true);
+  auto action = links.startup.with([](std::optional<StartupAction>& a) {
+    auto taken = std::move(a);
+    a.reset();
+    return taken;
+  });
+  if (!action) return;
+  if (action->kind == StartupAction::Kind::hash) {
+    eval(window, set_hash_js(action->value));
+    return;
+  }
+  const std::string& label = window.label();
+  const bool ready =
+      links.sso.with([&](SsoPart& sso) { return deliver_or_store_sso(sso, label, action->value); });
+  // Otherwise the page collects it with take_sso_return.
+  if (ready) eval(window, dispatch_event_js("talvo-sso-return", action->value));
+}
+
+void page_finished(host::Window& window, const host::App& app, DeepLinkState& links, uint32_t index) {
+  links.ready.with([index](std::set<uint32_t>& ready) { ready.insert(index); });
+  eval(window, session_script());
+  eval(window, avatar_script());
+  eval(window, instance_report_script(index));
+  if (index == principal_index(app)) deliver_startup_action(window, links);
+  // The sign-in script is handed over under the lock, so that link routing cannot deliver
+  // the same link to the ready page meanwhile; handing over only queues it.
+  links.pending_auth_links.with([&](std::map<uint32_t, ParsedAuthLink>& pending) {
+    auto it = pending.find(index);
+    if (it == pending.end()) return;
+    const ParsedAuthLink link = std::move(it->second);
+    pending.erase(it);
+    eval(window, auth_link_js(link.cloud, link.secret));
+  });
+  links.pending_targets.with([&](std::map<uint32_t, std::string>& pending) {
+    auto it = pending.find(index);
+    if (it == pending.end()) return;
+    const std::string target = std::move(it->second);
+    pending.erase(it);
+    eval(window, set_hash_js(target));
+  });
+}
+
+}  // namespace
+
+void handle_page_load(host::Window& window, const host::PageLoadEvent& event) {
+  const bool finished = event.kind == host::PageLoadEvent::Kind::finished;
+  const std::string& label = window.label();
+  const auto index = cloud_index_from_label(label);
+  if (!index) {
+    if (finished && label == kCallLabel) eval(window, call_window_session_script());
+    return;
+  }
+  auto app = window.app();
+  if (!app) return;
+  auto* links = app->try_state<DeepLinkState>();
+  if (!links) return;
+  if (finished) {
+    page_finished(window, *app, *links, *index);
+  } else {
+    page_started(*links, *index, label);
+  }
+}
 
 }  // namespace talvo

@@ -1,7 +1,7 @@
 #include "windows.hpp"
 
 #include "instance_list.hpp"
-#include "json_literal.hpp"
+#include "page_scripts.hpp"
 #include "server_names.hpp"
 #include "state.hpp"
 #include "text_rules.hpp"
@@ -21,11 +21,6 @@ std::optional<uint32_t> cloud_index_from_label(std::string_view label) {
 std::string window_title(std::string_view server) {
   if (server.empty()) return "Talvo";
   return "Talvo \u2014 " + display_host(server);
-}
-
-std::string server_script(std::string_view server) {
-  return "try { localStorage.setItem('talvo.server', " +
-         json_string_literal("https://" + std::string(server)) + "); } catch (e) {}";
 }
 
 host::WindowBuilder& copy_main_window_option(host::WindowBuilder& builder,

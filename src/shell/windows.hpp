@@ -22,8 +22,6 @@ std::optional<uint32_t> cloud_index_from_label(std::string_view label);
 
 // "Talvo" for the empty server, else "Talvo — " and the shown host.
 std::string window_title(std::string_view server);
-// The script that makes the page talk to the instance's server.
-std::string server_script(std::string_view server);
 
 host::WindowBuilder& copy_main_window_option(host::WindowBuilder& builder,
                                              const std::vector<host::WindowConfig>& windows);

@@ -2,6 +2,7 @@
 #include "helper_registry.hpp"
 #include "instance_list.hpp"
 #include "json_literal.hpp"
+#include "page_scripts.hpp"
 #include "server_names.hpp"
 #include "windows.hpp"
 
@@ -37,6 +38,33 @@ TALVO_HELPER_OP("shell.json_literal", [](const helper::Json& request) -> helper:
 
 TALVO_HELPER_OP("shell.server_script", [](const helper::Json& request) -> helper::Json {
   return {{"script", talvo::server_script(request.at("server").get<std::string>())}};
+});
+
+// Every script the shell builds, by name, for the given inputs.
+TALVO_HELPER_OP("shell.script", [](const helper::Json& request) -> helper::Json {
+  const std::string name = request.at("name").get<std::string>();
+  auto text = [&](const char* key) { return request.at(key).get<std::string>(); };
+  std::string script;
+  if (name == "dispatch_event") {
+    script = talvo::dispatch_event_js(text("event"), text("detail"));
+  } else if (name == "set_hash") {
+    script = talvo::set_hash_js(text("target"));
+  } else if (name == "auth_link") {
+    script = talvo::auth_link_js(text("cloud"), text("secret"));
+  } else if (name == "session") {
+    script = talvo::session_script();
+  } else if (name == "avatar") {
+    script = talvo::avatar_script();
+  } else if (name == "instance_report") {
+    script = talvo::instance_report_script(request.at("index").get<uint32_t>());
+  } else if (name == "call_session") {
+    script = talvo::call_window_session_script();
+  } else if (name == "server") {
+    script = talvo::server_script(text("server"));
+  } else {
+    return {{"error", "no script " + name}};
+  }
+  return {{"script", script}};
 });
 
 TALVO_HELPER_OP("shell.display_host", [](const helper::Json& request) -> helper::Json {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "instance_list.hpp"
+#include "page_scripts.hpp"
 #include "shell_fixture.hpp"
 #include "windows.hpp"
 

@@ -38,6 +38,10 @@ const Window& Invoke::window() const {
 App Invoke::app() const {
   return App(state_->app);
 }
+void Invoke::reject_invalid_args(const std::string& what) const {
+  reject("invalid args for command " + state_->command + ": " + what);
+}
+
 bool Invoke::answered() const {
   return state_->answered.load();
 }

@@ -1,5 +1,6 @@
 #include "host/window.hpp"
 
+#include "host/app.hpp"
 #include "host/detail/app_core.hpp"
 #include "host/native_title.hpp"
 
@@ -37,6 +38,12 @@ Result<R> query(const std::shared_ptr<WindowCore>& w, F f) {
 }
 
 }  // namespace
+
+std::optional<App> Window::app() const {
+  auto app = app_of(core_);
+  if (!app) return std::nullopt;
+  return App(std::move(app));
+}
 
 const std::string& Window::label() const {
   return core_->label;

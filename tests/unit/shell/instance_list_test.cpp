@@ -2,6 +2,7 @@
 
 #include "instance_list.hpp"
 #include "json_literal.hpp"
+#include "page_scripts.hpp"
 #include "server_names.hpp"
 #include "windows.hpp"
 

@@ -29,6 +29,9 @@ class Invoke {
 
   void resolve(nlohmann::json value) const;
   void reject(std::string message) const;
+  // The one rejection for arguments that are missing or of the wrong type:
+  // "invalid args for command <command>: <what>".
+  void reject_invalid_args(const std::string& what) const;
   bool answered() const;
 
  private:

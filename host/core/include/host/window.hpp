@@ -43,6 +43,8 @@ class Window {
 
   const std::string& label() const;
   explicit operator bool() const { return core_ != nullptr; }
+  // The application the window belongs to; nothing once the application is gone.
+  std::optional<App> app() const;
   bool operator==(const Window& other) const { return core_ == other.core_; }
 
   // Operations. From a thread other than the UI thread the fire-and-forget ones are

@@ -1,0 +1,18 @@
+// Tells the shell whether a user is signed in: at every session change the front reports,
+// and once at once from the stored access token (present at all, even empty, counts).
+(function () {
+  'use strict';
+  function report(signedIn) {
+    try {
+      window.shellBridge.invoke('set_signed_in', { signedIn: signedIn }).catch(function () {});
+    } catch (e) {}
+  }
+  window.addEventListener('talvo-session', function (event) {
+    report(event.detail ? true : false);
+  });
+  var access = null;
+  try {
+    access = localStorage.getItem('talvo.access');
+  } catch (e) {}
+  report(access !== null);
+})();
