@@ -4,6 +4,11 @@
 // operations from standard input, one JSON object a line ({"id", "op": "eval" | "url",
 // "label", "script"}). Page loads, page reports (the page command probe.report) and answers
 // go to standard output as JSON lines.
+//
+// With --shell-hooks the windows also run under the shell's page integration: its page-load
+// hook, its page commands (beside probe.report) and the dialog facility they use, with the
+// shell's state records registered (an empty instance list); the op "auth_link" ({"label",
+// "cloud", "secret"}) hands the shell's sign-in script to a window.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,10 +18,13 @@
 #include <nlohmann/json.hpp>
 
 #include "backend_probe_pages.hpp"
+#include "hooks.hpp"
 #include "host/app.hpp"
 #include "host/embedded_asset_set.hpp"
 #include "page_permissions.hpp"
+#include "page_scripts.hpp"
 #include "probe_io.hpp"
+#include "state.hpp"
 #include "web_guard.hpp"
 
 using nlohmann::json;
@@ -44,6 +52,10 @@ void run_op(host::App& app, const std::string& line) {
     auto done = window->eval(op.value("script", ""));
     reply["ok"] = bool(done);
     if (!done) reply["error"] = done.error().message;
+  } else if (name == "auth_link") {
+    // The secret is test input; the reply never repeats it.
+    auto done = window->eval(talvo::auth_link_js(op.value("cloud", ""), op.value("secret", "")));
+    reply["ok"] = bool(done);
   } else if (name == "url") {
     auto url = window->url();
     reply["ok"] = bool(url);
@@ -71,24 +83,35 @@ int main(int argc, char** argv) {
   context.capability = std::move(*capability);
 
   std::vector<json> windows;
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::strcmp(argv[i], "--window") == 0) windows.push_back(json::parse(argv[++i], nullptr, false));
+  bool shell_hooks = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--window") == 0 && i + 1 < argc)
+      windows.push_back(json::parse(argv[++i], nullptr, false));
+    if (std::strcmp(argv[i], "--shell-hooks") == 0) shell_hooks = true;
+  }
 
   host::Builder builder;
-  builder.plugin(talvo::web_guard_facility())
-      .invoke_handler([](host::Invoke& call) {
-        if (call.command() != "probe.report") return false;
+  builder.plugin(talvo::web_guard_facility());
+  if (shell_hooks) builder.plugin(host::dialog_facility());
+  builder
+      .invoke_handler([shell_hooks](host::Invoke& call) {
+        if (call.command() != "probe.report") return shell_hooks && talvo::handle_invoke(call);
         print({{"event", "report"}, {"label", call.window().label()}, {"data", call.args()}});
         call.resolve(true);
         return true;
       })
-      .on_page_load([](host::Window& w, const host::PageLoadEvent& e) {
+      .on_page_load([shell_hooks](host::Window& w, const host::PageLoadEvent& e) {
         print({{"event", "load"},
                {"label", w.label()},
                {"kind", e.kind == host::PageLoadEvent::Kind::started ? "started" : "finished"},
                {"url", e.url}});
+        if (shell_hooks) talvo::handle_page_load(w, e);
       })
-      .setup([windows](host::App& app) -> host::Result<void> {
+      .setup([windows, shell_hooks](host::App& app) -> host::Result<void> {
+        if (shell_hooks) {
+          app.manage(std::make_shared<talvo::Clouds>());
+          app.manage(std::make_shared<talvo::DeepLinkState>());
+        }
         for (const auto& w : windows) {
           auto made = open_window(app, w);
           if (!made) return made.error();
