@@ -31,8 +31,9 @@ def read(path):
 
 
 def instance_report_records_the_server_and_retitles(s):
-    # A first run leaves the server in the page's storage; without the clouds file the
-    # next run learns it back from the page.
+    # A first run leaves the server in the page's storage, as the front rewrites it (no
+    # "api."), and the shell learns that host back; without the clouds file the next run
+    # learns it again from the page.
     os.makedirs(state_dir(s))
     clouds = os.path.join(state_dir(s), "clouds")
     with open(clouds, "w") as f:
@@ -40,14 +41,15 @@ def instance_report_records_the_server_and_retitles(s):
     app = talvo(s)
     s.wait_window(title="Talvo \u2014 example.com")
     webdata = os.path.join(s.data_home, IDENTIFIER, "webdata")
-    s.wait_until(lambda: local_storage(s, webdata).get("talvo.server") == "https://api.example.com",
+    s.wait_until(lambda: local_storage(s, webdata).get("talvo.server") == "https://example.com",
                  what="talvo.server in the page's local storage")
+    s.wait_until(lambda: read(clouds) == "0\texample.com\n", what="the front's host learnt back")
     app.stop()
     s.wait_no_window(title="Talvo \u2014 example.com")
     os.unlink(clouds)
 
     talvo(s)
-    s.wait_until(lambda: read(clouds) == "0\tapi.example.com\n", timeout=30, what="the learnt clouds file")
+    s.wait_until(lambda: read(clouds) == "0\texample.com\n", timeout=30, what="the learnt clouds file")
     s.wait_window(title="Talvo \u2014 example.com")
     assert not os.path.exists(os.path.join(state_dir(s), "next")), os.listdir(state_dir(s))
 

@@ -45,17 +45,20 @@ def first_start(s):
     second = talvo(s)
     assert second.wait_exit(timeout=10) == 0
     assert time.monotonic() - started < 5
-    time.sleep(0.5)
-    assert s.find_windows(title="Talvo") == [wid]
+    # The page reports the front's fallback instance, and the window takes its name.
+    clouds = os.path.join(state_dir(s), "clouds")
+    s.wait_until(lambda: os.path.exists(clouds) and open(clouds).read() == "0\ttalvo.app\n",
+                 what="the fallback instance learnt from the page")
+    s.wait_until(lambda: s.window_title(wid) == "Talvo \u2014 talvo.app", what="the window retitled")
+    assert s.find_windows(title="Talvo \u2014 talvo.app") == [wid] and not s.find_windows(title="Talvo")
     assert app.running()
-    assert not os.path.exists(state_dir(s)), os.listdir(state_dir(s))
+    assert sorted(os.listdir(state_dir(s))) == ["clouds"]
 
 
 def instance_on_its_server(s):
     os.makedirs(state_dir(s))
     with open(os.path.join(state_dir(s), "clouds"), "w") as f:
         f.write("0\tapi.example.com\n")
-    before = os.stat(os.path.join(state_dir(s), "clouds"))
     talvo(s)
     s.wait_window(title="Talvo \u2014 example.com")
     # Instance 0 keeps the default web data; its page was told its server before it ran: the
@@ -66,9 +69,10 @@ def instance_on_its_server(s):
         lambda: local_storage(s, webdata).get("talvo.server") == "https://example.com" and local_storage(s, webdata),
         what="the front's base, from the server the shell gave it, in the page's local storage")
     assert storage["talvo.server"] == "https://example.com", storage
+    # The page then reports that host, which replaces the listed one.
+    clouds = os.path.join(state_dir(s), "clouds")
+    s.wait_until(lambda: open(clouds).read() == "0\texample.com\n", what="the front's host learnt back")
     assert sorted(os.listdir(state_dir(s))) == ["clouds"]
-    after = os.stat(os.path.join(state_dir(s), "clouds"))
-    assert (after.st_mtime_ns, after.st_size) == (before.st_mtime_ns, before.st_size)
 
 
 def unreadable_state_files_count_as_absent(s):
