@@ -62,7 +62,7 @@ def outside_navigation_stays_put(s):
     s.click(wid, 300, 300)  # window.open() on a click
     probe.expect(event="navigation", label="n", url="https://outside.example/link", allowed=False, since=since)
     s.run(["sleep", "1"])
-    assert s.find_windows(wm_class="backend_probe") == [wid], s.find_windows(wm_class="backend_probe")
+    assert s.find_windows(wm_class="org.example.backendprobe") == [wid], s.find_windows(wm_class="org.example.backendprobe")
     assert probe.op("windows")["value"] == ["n"]
     assert probe.value("n", "url") == LOCAL + "/navigate.html"
     assert probe.matching(since=since, event="load") == []

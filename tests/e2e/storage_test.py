@@ -40,7 +40,7 @@ def separate_and_kept(s):
     # A stop and a new start, this time without storing anything.
     assert probe.op("exit")["ok"]
     assert probe.wait_exit() == 0
-    s.wait_no_window(wm_class="backend_probe")
+    s.wait_no_window(wm_class="org.example.backendprobe")
     probe = s.start_probe(*storage_windows(s, "", ""), args=["--single-instance"])
     third = reports(probe)
     assert third["a"] == {"page": "storage", "before": "alpha", "after": "alpha"}, third

@@ -4,7 +4,8 @@ properties, the queries and the setters."""
 
 import harness
 
-CLASS = "backend_probe"
+# Windows carry the application's identifier as their class, both parts alike.
+CLASS = "org.example.backendprobe"
 BLUE = (31, 111, 235)    # the probe page's background
 ORANGE = (245, 166, 35)  # its bottom band
 
@@ -21,7 +22,7 @@ def page_is_shown(s):
                       "webkitGlobal": "undefined"}, report
     probe.expect(event="load", label="main", kind="finished", url="app://talvo.localhost/index.html")
     wid = s.wait_window(title="Sonde visible")
-    assert s.wm_class(wid) == ("backend_probe", "Backend_probe"), s.wm_class(wid)
+    assert s.wm_class(wid) == (CLASS, CLASS), s.wm_class(wid)
     assert wid in s.find_windows(wm_class=CLASS)
     geometry = s.geometry(wid)
     assert (geometry["width"], geometry["height"]) == (640, 480), geometry

@@ -69,11 +69,17 @@ Result<void> GtkBackend::initialize(CoreLink core) {
   if (initialized_) return {};
   core_ = core;
   ui_thread_ = std::this_thread::get_id();  // the core builds the application on its UI thread
-  // The window class is the program's name, as the desktop expects.
+  // Windows carry the application's identifier as their class (both parts of WM_CLASS) and,
+  // on Wayland, as their application id: it names the desktop entry, so docks and Alt+Tab
+  // tie them to it. Without an identifier, the program's own name.
+  const std::string& identifier = core.context().config.identifier;
   const auto arguments = core.environment().process_arguments();
-  if (!g_get_prgname() && !arguments.empty())
+  if (!identifier.empty())
+    g_set_prgname(identifier.c_str());
+  else if (!g_get_prgname() && !arguments.empty())
     g_set_prgname(std::filesystem::path(arguments.front()).filename().c_str());
   if (!gtk_init_check(nullptr, nullptr)) return error(ErrorKind::unavailable, "cannot open the display");
+  if (!identifier.empty()) gdk_set_program_class(identifier.c_str());
   if (!core.context().config.product_name.empty())
     g_set_application_name(core.context().config.product_name.c_str());
   if (core.context().default_icon) {
