@@ -127,7 +127,7 @@ def staged_install_leaves_handlers_alone(s):
     install_desktop_integration(s, prefix, destdir=stage)
     staged = stage + prefix
     assert os.path.isfile(os.path.join(staged, "share", "applications", DESKTOP_FILE))
-    for size in ("32x32", "128x128", "128x128@2"):
+    for size in ("32x32", "128x128", "128x128@2", "256x256"):
         icon = os.path.join(staged, "share", "icons", "hicolor", size, "apps", "com.kelmora.talvo.desktop.png")
         assert os.path.isfile(icon), "icon %s not staged" % size
     assert not os.path.exists(os.path.join(s.config_home, "mimeapps.list")), "the user's handlers changed"

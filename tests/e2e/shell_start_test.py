@@ -19,6 +19,12 @@ def state_dir(s):
     return os.path.join(s.config_home, IDENTIFIER)
 
 
+def entry_wm_class():
+    path = os.path.join(harness.REPO, "packaging", IDENTIFIER + ".desktop")
+    with open(path, encoding="utf-8") as f:
+        return next(l.strip().split("=", 1)[1] for l in f if l.startswith("StartupWMClass="))
+
+
 def local_storage(s, data_dir):
     """The local storage of the front's origin in a web data directory, as WebKit keeps it."""
     path = os.path.join(data_dir, "localstorage", "app_talvo.localhost_0.localstorage")
@@ -37,6 +43,8 @@ def local_storage(s, data_dir):
 def first_start(s):
     app = talvo(s)
     wid = s.wait_window(title="Talvo")
+    # Its class is the one the desktop entry names, which ties the window to the entry.
+    assert s.wm_class(wid) == (entry_wm_class(), entry_wm_class()), s.wm_class(wid)
     # The front paints its page: the window is not one flat colour.
     s.wait_until(lambda: s.image_colours(s.screenshot(wid, "first-start")) > 2, timeout=20,
                  what="the front's page in the window")
