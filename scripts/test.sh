@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the default build
-# (unit, shell, web and end-to-end tests under Xvfb with a D-Bus session), then the
-# sanitizer builds and the fuzzers for a short bounded time.
+# Installs what is missing, builds everything and runs every test: the Debian package and
+# its checks, the default build (unit, shell, web and end-to-end tests under Xvfb with a
+# D-Bus session), then the sanitizer builds and the fuzzers for a short bounded time.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -43,6 +43,17 @@ if ! { cmake -S . -B build/plain -DTALVO_BUILD_TESTS=OFF -DTALVO_BUILD_BENCH=OFF
   tail -n 40 build/plain.log
   status=1
 fi
+
+# The Debian package, as the README makes it, then its checks; the default build's e2e tests
+# install it too (TALVO_E2E_DEB).
+echo "== package"
+cmake --preset deb -DTALVO_WERROR=$werror >/dev/null
+cmake --build --preset deb -j "$jobs"
+cpack --preset deb
+deb=$(ls -t build/deb/talvo-desktop_*.deb | head -n 1)
+export TALVO_E2E_DEB=$root/$deb
+cmake --preset default -DTALVO_WERROR=$werror >/dev/null  # the unpackaged build the checks compare with
+tests/package/check_deb.sh "$deb" build/default || status=1
 
 run_preset default ""
 run_preset asan "" -LE e2e
