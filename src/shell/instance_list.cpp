@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "server_names.hpp"
 #include "text_rules.hpp"
 
 namespace talvo {
@@ -80,6 +81,13 @@ std::string server_of(const std::vector<InstanceRecord>& entries, uint32_t index
 
 void drop_cloud_index(std::vector<InstanceRecord>& entries, uint32_t index) {
   std::erase_if(entries, [index](const InstanceRecord& e) { return e.index == index; });
+}
+
+std::optional<uint32_t> find_cloud_by_host(const std::vector<InstanceRecord>& entries,
+                                           std::string_view shown) {
+  for (const auto& e : entries)
+    if (display_host(e.server) == shown) return e.index;
+  return std::nullopt;
 }
 
 void dedup_clouds_by_host(std::vector<InstanceRecord>& entries) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "state.hpp"
@@ -24,6 +25,9 @@ std::string serialize_instances(const std::vector<InstanceRecord>& entries);
 // The server of the first entry with this index, or the empty text.
 std::string server_of(const std::vector<InstanceRecord>& entries, uint32_t index);
 void drop_cloud_index(std::vector<InstanceRecord>& entries, uint32_t index);
+// The index of the first entry whose server shows as `shown` (display_host), exactly.
+std::optional<uint32_t> find_cloud_by_host(const std::vector<InstanceRecord>& entries,
+                                           std::string_view shown);
 void dedup_clouds_by_host(std::vector<InstanceRecord>& entries);
 
 // Hands out the next free index and moves it on. The last index, 4294967295, is never

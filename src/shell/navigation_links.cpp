@@ -1,0 +1,39 @@
+// Navigation links: a listed instance's window, or the principal's, moved to a route of the
+// front.
+#include "instance_list.hpp"
+#include "link_routing.hpp"
+#include "page_scripts.hpp"
+#include "state.hpp"
+#include "windows.hpp"
+
+namespace talvo {
+
+void navigate_cloud(const host::App& app, const std::string& cloud, const std::string& target) {
+  const auto index =
+      app.state<Clouds>().with([&](CloudList& list) { return find_cloud_by_host(list.clouds, cloud); });
+  // A link never adds an instance by itself.
+  if (!index) return;
+  open_cloud_window(app, *index);
+  auto window = app.get_window(cloud_label(*index));
+  if (!window) return;
+  auto& links = app.state<DeepLinkState>();
+  const bool ready = links.ready.with([&](std::set<uint32_t>& r) { return r.contains(*index); });
+  if (ready) {
+    host::ignore_failure(window->eval(set_hash_js(target)));
+  } else {
+    links.pending_targets.with(
+        [&](std::map<uint32_t, std::string>& pending) { pending.insert_or_assign(*index, target); });
+  }
+  show_and_focus(*window);
+  process_values().last_active.store(*index);
+}
+
+void navigate_principal(const host::App& app, const std::string& target) {
+  auto window = principal_window(app);
+  if (!window) return;
+  // Only called once the principal page has loaded: no readiness test.
+  host::ignore_failure(window->eval(set_hash_js(target)));
+  show_and_focus(*window);
+}
+
+}  // namespace talvo
