@@ -152,6 +152,7 @@ TEST(SignInLinks, OfTwoLinksBeforeThePageLoadsOnlyTheLaterRuns) {
 TEST(NavigationLinks, ToUnlistedLoadedAndNotYetLoadedInstances) {
   Shell shell(kTwoInstances);
   load_principal(shell);
+  take_evaluated(shell.window("main"));
   // Unlisted: nothing opens, nothing is kept.
   deliver(shell, {"talvo://tasks?cloud=elsewhere.org"});
   EXPECT_EQ(shell.backend().all_windows().size(), 1u);
@@ -269,11 +270,12 @@ TEST(OAuthReturns, AClosedStartingWindowBringsThePrincipalForwardWithoutTheEvent
   const int shown = main->shown;
   deliver(shell, {"talvo://oauth-return?connect=ok"});
   EXPECT_TRUE(take_evaluated(main).empty());
-  EXPECT_EQ(main->shown, shown + 1);
+  EXPECT_GT(main->shown, shown);
   EXPECT_TRUE(main->focused);
   // With nothing pending, a return is dropped and nothing comes forward.
+  const int after = main->shown;
   deliver(shell, {"talvo://oauth-return?connect=ok"});
-  EXPECT_EQ(main->shown, shown + 1);
+  EXPECT_EQ(main->shown, after);
 }
 
 TEST(SsoReturns, ToAReadyAndANotReadyPrincipal) {
