@@ -7,6 +7,7 @@ import os
 import secrets
 
 import harness
+import page_inspector
 from shell_start_test import state_dir, talvo
 
 
@@ -56,5 +57,19 @@ def sign_in_link_for_an_unknown_instance(s):
     assert all(secret not in line for line in app.lines)
 
 
+def started_with_a_navigation_link(s):
+    # The route waits for the principal page: the window first loads the front's own page,
+    # and only once that has loaded does its address carry the link's route.
+    port = page_inspector.free_port()
+    s.start([harness.program("SHELL", "build/*/src/main/talvo"), "talvo://tasks"], env=page_inspector.env(port),
+            name="talvo")
+    s.wait_window(title="Talvo")
+    href = s.wait_until(lambda: page_inspector.evaluate(port, "app://talvo.localhost/", "location.href"),
+                        timeout=30, what="the principal page's address")
+    s.wait_until(lambda: page_inspector.evaluate(port, "app://talvo.localhost/", "location.hash") == "#tasks",
+                 timeout=30, what="the route of the start-up link (first seen %r)" % href)
+    assert not os.path.exists(state_dir(s)), os.listdir(state_dir(s))
+
+
 if __name__ == "__main__":
-    harness.main(sign_in_link_for_an_unknown_instance)
+    harness.main(sign_in_link_for_an_unknown_instance, started_with_a_navigation_link)
