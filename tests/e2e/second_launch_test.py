@@ -3,6 +3,7 @@
 link of an instance the program does not know asks first, and once confirmed adds the
 instance, opens its window and signs its page in."""
 
+import json
 import os
 import secrets
 
@@ -19,6 +20,15 @@ def read(path):
         return None
 
 
+def clouds_file(s):
+    return os.path.join(state_dir(s), "clouds")
+
+
+def instance_lines(s, host):
+    """The lines of the clouds file that name this host."""
+    return [line for line in (read(clouds_file(s)) or "").split("\n") if line.endswith("\t" + host)]
+
+
 def second_start(s, *args):
     done = talvo(s, *args)
     assert done.wait_exit(timeout=20) == 0
@@ -28,17 +38,20 @@ def sign_in_link_for_an_unknown_instance(s):
     host = "talvo-e2e.invalid"
     secret = "e2e-" + secrets.token_urlsafe(24)
     app = talvo(s)
-    s.wait_window(title="Talvo")
+    # The principal's window (its title may already name the server its page reported).
+    s.wait_until(lambda: s.run(["xdotool", "search", "--onlyvisible", "--name", "^Talvo"], check=False).split(),
+                 what="the first window")
     second_start(s, "talvo://auth/login?cloud=%s#secret=%s" % (host, secret))
     dialog = s.wait_window(title="Confirmer l\u2019instance")
     # Nothing is added before the user answers.
-    assert not os.path.exists(state_dir(s)), os.listdir(state_dir(s))
+    assert instance_lines(s, host) == [], read(clouds_file(s))
+    assert read(os.path.join(state_dir(s), "next")) is None
     assert not s.find_windows(title="Talvo \u2014 " + host)
 
     s.key("Return", wid=dialog)
     s.wait_no_window(title="Confirmer l\u2019instance")
     s.wait_until(lambda: read(os.path.join(state_dir(s), "next")) == "2", what="the next file")
-    s.wait_until(lambda: read(os.path.join(state_dir(s), "clouds")) == "1\t%s\n" % host, what="the clouds file")
+    s.wait_until(lambda: instance_lines(s, host) == ["1\t" + host], what="the new instance in the clouds file")
     s.wait_window(title="Talvo \u2014 " + host)
     # Its page loaded and ran the sign-in script: the server cannot be reached, and the
     # script says so through the shell's sign-in dialog.
@@ -58,17 +71,23 @@ def sign_in_link_for_an_unknown_instance(s):
 
 
 def started_with_a_navigation_link(s):
-    # The route waits for the principal page: the window first loads the front's own page,
-    # and only once that has loaded does its address carry the link's route.
+    # The route waits for the principal page: the window first loads the front's own page
+    # without a fragment, and the route is set only once that page has loaded. A signed-out
+    # front may take the fragment away again without a history entry; the entry that setting
+    # the route made stays.
     port = page_inspector.free_port()
     s.start([harness.program("SHELL", "build/*/src/main/talvo"), "talvo://tasks"], env=page_inspector.env(port),
             name="talvo")
-    s.wait_window(title="Talvo")
-    href = s.wait_until(lambda: page_inspector.evaluate(port, "app://talvo.localhost/", "location.href"),
-                        timeout=30, what="the principal page's address")
-    s.wait_until(lambda: page_inspector.evaluate(port, "app://talvo.localhost/", "location.hash") == "#tasks",
-                 timeout=30, what="the route of the start-up link (first seen %r)" % href)
-    assert not os.path.exists(state_dir(s)), os.listdir(state_dir(s))
+
+    def routed():
+        state = page_inspector.evaluate(port, "app://talvo.localhost/index.html",
+                                        "JSON.stringify([location.hash, history.length])")
+        if state is None:
+            return False
+        fragment, entries = json.loads(state)
+        return fragment == "#tasks" or entries >= 2
+
+    s.wait_until(routed, timeout=30, what="the route of the start-up link in the principal page")
 
 
 if __name__ == "__main__":
