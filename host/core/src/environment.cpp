@@ -97,6 +97,17 @@ Result<std::filesystem::path> ProcessEnvironment::runtime_dir() const {
   return private_runtime_dir();
 }
 
+std::filesystem::path ProcessEnvironment::read_executable_path() {
+  std::error_code ec;
+  auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path() : path;
+}
+
+Result<std::filesystem::path> ProcessEnvironment::executable_path() const {
+  if (executable_.empty()) return error(ErrorKind::not_found, "the program's own file cannot be found");
+  return executable_;
+}
+
 void ProcessEnvironment::exit_process(int code) {
   // Only the output streams: another thread may hold a lock on stdin while it reads.
   std::fflush(stdout);

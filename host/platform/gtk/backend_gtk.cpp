@@ -126,7 +126,9 @@ void GtkBackend::restart() {
     return;
   }
   tear_down();
-  const std::string failure = exec_self(core_->environment().process_arguments());
+  const auto program = core_->environment().executable_path();
+  const std::string failure =
+      exec_self(program.ok() ? program->string() : std::string(), core_->environment().process_arguments());
   std::fprintf(stderr, "cannot restart the program: %s\n", failure.c_str());
   core_->environment().exit_process(1);
 }

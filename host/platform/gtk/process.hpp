@@ -6,8 +6,9 @@
 
 namespace host::gtk {
 
-// Replaces the process with a new run of the same executable and arguments. Returns
-// only when that failed, with the reason.
-std::string exec_self(const std::vector<std::string>& arguments);
+// Replaces the process with a new run of the program file at this path (the one it started
+// from, which an update may have replaced meanwhile; empty: the running image) and the same
+// arguments. Returns only when that failed, with the reason.
+std::string exec_self(const std::string& program, const std::vector<std::string>& arguments);
 
 }  // namespace host::gtk

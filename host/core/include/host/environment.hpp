@@ -37,6 +37,9 @@ class Environment {
   // Where the single-instance socket lives ($XDG_RUNTIME_DIR, else a private one of ours).
   virtual Result<std::filesystem::path> runtime_dir() const = 0;
   virtual const Clock& clock() const = 0;
+  // The program's own file, as found when the process started: what the updater replaces
+  // and what a restart runs (whatever is at that path by then).
+  virtual Result<std::filesystem::path> executable_path() const = 0;
   // Ends the process at once with the code: no clean-up, no toolkit (a fake records it).
   virtual void exit_process(int code) = 0;
 };
@@ -52,11 +55,15 @@ class ProcessEnvironment : public Environment {
   Result<std::filesystem::path> base_dir(DataDir kind) const override;
   Result<std::filesystem::path> runtime_dir() const override;
   const Clock& clock() const override { return clock_; }
+  Result<std::filesystem::path> executable_path() const override;
   void exit_process(int code) override;
 
  private:
   std::optional<std::vector<std::string>> arguments_;
   Clock clock_;
+  // Read at construction: once the file is replaced, /proc/self/exe names the old one.
+  std::filesystem::path executable_ = read_executable_path();
+  static std::filesystem::path read_executable_path();
 };
 
 std::unique_ptr<Environment> process_environment();

@@ -49,6 +49,7 @@ FakeEnvironment::FakeEnvironment() {
   base_dirs_[DataDir::roaming] = scratch_ / "config";
   base_dirs_[DataDir::local] = scratch_ / "data";
   runtime_dir_ = scratch_ / "runtime";
+  executable_ = scratch_ / "bin" / "talvo";
   std::error_code ec;
   std::filesystem::create_directories(runtime_dir_, ec);
 }

@@ -57,6 +57,8 @@ class FakeEnvironment : public Environment {
   Result<std::filesystem::path> base_dir(DataDir kind) const override;
   Result<std::filesystem::path> runtime_dir() const override { return runtime_dir_; }
   const Clock& clock() const override { return clock_; }
+  // At first a path in the scratch folder where no file is.
+  Result<std::filesystem::path> executable_path() const override { return executable_; }
   void exit_process(int code) override;  // the first code stands
 
   // --- set-up before building ---
@@ -64,6 +66,7 @@ class FakeEnvironment : public Environment {
   // A data directory base (none: cannot be resolved).
   void set_base_dir(DataDir kind, std::optional<std::filesystem::path> dir);
   void set_runtime_dir(std::filesystem::path dir);
+  void set_executable_path(std::filesystem::path path) { executable_ = std::move(path); }
   FakeClock& fake_clock() { return clock_; }
 
   // --- what the program did ---
@@ -75,6 +78,7 @@ class FakeEnvironment : public Environment {
   std::string cwd_ = "/";
   std::map<DataDir, std::optional<std::filesystem::path>> base_dirs_;
   std::filesystem::path runtime_dir_;
+  std::filesystem::path executable_;
   std::filesystem::path scratch_;  // a private directory removed with the environment
   std::optional<int> exit_code_;
 };
