@@ -13,6 +13,12 @@ const char* update_public_key() {
   return build_settings::kUpdatePublicKey;
 }
 
+host::UpdaterOptions updater_options() {
+  host::UpdaterOptions options;
+  if (*build_settings::kBundleType) options.bundle_type = build_settings::kBundleType;
+  return options;
+}
+
 host::AppConfig app_config() {
   host::AppConfig config;
   config.product_name = kProductName;

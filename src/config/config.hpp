@@ -5,6 +5,7 @@
 #include "host/config.hpp"
 #include "host/embedded_asset_set.hpp"
 #include "host/result.hpp"
+#include "host/updater.hpp"
 
 namespace talvo {
 
@@ -20,6 +21,8 @@ inline constexpr const char* kLinkScheme = "talvo";
 // The update endpoint and public key are build settings (CMake cache variables).
 const char* update_endpoint();
 const char* update_public_key();
+// The updater's options of this build: the packaging's kind, the system's certificates.
+host::UpdaterOptions updater_options();
 
 // The application configuration.
 host::AppConfig app_config();

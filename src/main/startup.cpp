@@ -12,7 +12,7 @@
 
 namespace talvo {
 
-host::Builder make_builder() {
+host::Builder make_builder(host::UpdaterOptions updater) {
   host::Builder builder;
   builder.plugin(host::single_instance_facility(handle_second_instance))
       .plugin(host::opener_facility())
@@ -20,7 +20,7 @@ host::Builder make_builder() {
       .plugin(host::clipboard_facility())
       .plugin(host::deep_link_facility())
       .plugin(host::dialog_facility())
-      .plugin(host::updater_facility())
+      .plugin(host::updater_facility(std::move(updater)))
       .plugin(host::global_shortcut_facility(
           [text = kCallTextShortcut, voice = kCallVoiceShortcut](
               host::App& app, const host::Shortcut& shortcut, host::ShortcutState state) {
