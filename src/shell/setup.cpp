@@ -2,6 +2,7 @@
 #include "instance_files.hpp"
 #include "link_routing.hpp"
 #include "state.hpp"
+#include "update_check.hpp"
 #include "windows.hpp"
 
 namespace talvo {
@@ -25,6 +26,8 @@ host::Result<void> setup_app(host::App& app) {
   app.deep_link().on_open_urls([core = std::weak_ptr(app.core())](const std::vector<std::string>& links) {
     if (auto live = core.lock()) handle_deep_link_urls(host::App(std::move(live)), links);
   });
+  // Last: the first check of the run, in the background.
+  maybe_check_for_update(app);
   return {};
 }
 
