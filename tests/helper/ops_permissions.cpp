@@ -5,6 +5,7 @@
 #include "host/headless.hpp"
 #include "host/url.hpp"
 #include "startup.hpp"
+#include "state.hpp"
 #include "web_guard.hpp"
 
 namespace {
@@ -21,6 +22,8 @@ host::headless::HeadlessBackend& shell() {
                     .build(std::move(context.value()), std::move(owned),
                            std::make_unique<host::headless::FakeEnvironment>())
                     .value());
+    // Set-up's update check is held back: the helper never reaches the network.
+    talvo::process_values().last_update_check = static_cast<uint64_t>(app->clock().unix_seconds());
     host::run(*app);  // set-up runs and the event queue opens; the headless loop returns at once
     for (const char* label : {"main", "cloud-7", "call", "stray"})
       host::ignore_failure(app->window_builder(label, "index.html").build());

@@ -23,12 +23,15 @@ using Files = std::map<std::string, std::string>;
 class Shell {
  public:
   using Prepare = std::function<void(host::headless::HeadlessBackend&, host::headless::FakeEnvironment&)>;
+  using Configure = std::function<void(host::Context&)>;
 
-  explicit Shell(Files files = {}, Prepare prepare = {}) {
+  // The update check is held back (the last one is "now") and its endpoint is on loopback,
+  // so no test reaches the network; the update tests set both themselves.
+  explicit Shell(Files files = {}, Prepare prepare = {}, Configure configure = {},
+                 host::UpdaterOptions updater = updater_options()) {
     auto& pv = process_values();
     pv.last_active = 0;
     pv.recreate_call_window = false;
-    pv.last_update_check = 0;
     auto backend = std::make_unique<host::headless::HeadlessBackend>();
     auto environment = std::make_unique<host::headless::FakeEnvironment>();
     backend_ = backend.get();
@@ -37,9 +40,13 @@ class Shell {
     local_ = environment->base_dir(host::DataDir::local).value() / kIdentifier;
     if (!files.empty()) std::filesystem::create_directories(roaming_);
     for (const auto& [name, content] : files) std::ofstream(roaming_ / name, std::ios::binary) << content;
+    pv.last_update_check = static_cast<uint64_t>(environment->clock().unix_seconds());
     if (prepare) prepare(*backend, *environment);
     auto context = build_app_context(host::EmbeddedAssetSetData{});
-    auto app = make_builder().build(std::move(context.value()), std::move(backend), std::move(environment));
+    context->config.facilities["updater"]["endpoints"] = {"https://127.0.0.1:9/latest.json"};
+    if (configure) configure(*context);
+    auto app = make_builder(std::move(updater))
+                   .build(std::move(context.value()), std::move(backend), std::move(environment));
     if (!app) throw std::runtime_error(app.error().message);
     app_.emplace(app.value());
     host::run(*app_);

@@ -7,6 +7,7 @@
 #include "host/headless.hpp"
 #include "host/url.hpp"
 #include "startup.hpp"
+#include "state.hpp"
 
 namespace {
 
@@ -94,6 +95,9 @@ Started build_on(std::unique_ptr<host::headless::HeadlessBackend> backend, host:
 TEST(Startup, BuildOpensNoWindowAndSetupRuns) {
   auto started = build_on(std::make_unique<host::headless::HeadlessBackend>(), talvo::make_builder());
   ASSERT_TRUE(started.app) << started.app.error().message;
+  // Setup's update check is held back: no test reaches the network.
+  talvo::process_values().last_update_check =
+      static_cast<uint64_t>(started.environment->clock().unix_seconds());
   EXPECT_TRUE(started.backend->all_windows().empty());
   EXPECT_EQ(host::run(started.app.value()), 0);
   EXPECT_FALSE(started.backend->exit_code());

@@ -1,0 +1,230 @@
+// The update task on the headless backend, against a local HTTPS server with test keys.
+#include <gtest/gtest.h>
+
+#include "shell_fixture.hpp"
+#include "update_check.hpp"
+#include "update_fixture.hpp"
+
+namespace talvo {
+namespace {
+
+using update_testing::read_file;
+using update_testing::write_file;
+
+class UpdateCheck : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    executable_ = server_.root().parent_path() / "bin" / "talvo";
+    std::filesystem::create_directories(executable_.parent_path());
+    write_file(executable_, "old program");
+  }
+
+  // The shell with the updater pointed at the test server; its own start-up check held back.
+  void start() {
+    shell_.emplace(
+        testing::Files{},
+        [&](host::headless::HeadlessBackend&, host::headless::FakeEnvironment& env) {
+          env.set_executable_path(executable_);
+        },
+        [&](host::Context& context) {
+          context.config.facilities["updater"] = {{"endpoints", {server_.url("latest.json")}},
+                                                  {"pubkey", server_.keys().setting()}};
+        },
+        host::UpdaterOptions{"unknown", server_.ca_file()});
+    shell_->pump();
+  }
+
+  // Serves a release signed with the test key (or a signature over other bytes).
+  void publish(const std::string& version, std::optional<std::string> notes, bool good_signature = true) {
+    const std::string program = "program " + version;
+    server_.serve("talvo.bin", program);
+    auto signed_file = server_.root().parent_path() / "signed";
+    write_file(signed_file, good_signature ? program : program + "!");
+    nlohmann::json manifest{{"version", version},
+                            {"url", server_.url("talvo.bin")},
+                            {"signature", update_testing::minisign_sign(server_.keys(), signed_file)}};
+    if (notes) manifest["notes"] = *notes;
+    server_.serve("latest.json", manifest.dump());
+  }
+
+  // A check now, as the window-event handler asks for one; gives what it printed.
+  std::string check_now() {
+    process_values().last_update_check = 0;
+    ::testing::internal::CaptureStderr();
+    maybe_check_for_update(shell_->app());
+    shell_->pump();
+    return ::testing::internal::GetCapturedStderr();
+  }
+
+  size_t manifest_requests() {
+    size_t n = 0;
+    for (const auto& r : server_.requests()) n += r["path"] == "/latest.json";
+    return n;
+  }
+
+  host::headless::HeadlessBackend& backend() { return shell_->backend(); }
+
+  update_testing::UpdateServer server_;
+  std::filesystem::path executable_;
+  std::optional<testing::Shell> shell_;
+};
+
+TEST_F(UpdateCheck, StartUpChecksOnceAndNoUpdateIsSilent) {
+  server_.answer_status("latest.json", 204);
+  ::testing::internal::CaptureStderr();
+  shell_.emplace(
+      testing::Files{},
+      [&](host::headless::HeadlessBackend&, host::headless::FakeEnvironment& env) {
+        process_values().last_update_check = 0;  // as when the program starts
+        env.set_executable_path(executable_);
+      },
+      [&](host::Context& context) {
+        context.config.facilities["updater"] = {{"endpoints", {server_.url("latest.json")}},
+                                                {"pubkey", server_.keys().setting()}};
+      },
+      host::UpdaterOptions{"unknown", server_.ca_file()});
+  shell_->pump();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(manifest_requests(), 1u);
+  EXPECT_TRUE(backend().dialogs().empty());
+  EXPECT_EQ(backend().restarts(), 0);
+}
+
+TEST_F(UpdateCheck, AFailingServerIsOneLineOnStandardError) {
+  start();
+  server_.answer_status("latest.json", 500);
+  const std::string printed = check_now();
+  EXPECT_EQ(printed.rfind("updater: ", 0), 0u) << printed;
+  EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+  EXPECT_NE(printed.find("500"), std::string::npos) << printed;
+  EXPECT_TRUE(backend().dialogs().empty());
+}
+
+TEST_F(UpdateCheck, APatchReleaseAsksAndDecliningEndsSilently) {
+  start();
+  for (std::optional<std::string> notes :
+       {std::optional<std::string>("Corrections"), std::optional<std::string>()}) {
+    publish("1.59.4", notes);
+    const size_t before = backend().dialogs().size();
+    ::testing::internal::CaptureStderr();
+    process_values().last_update_check = 0;
+    maybe_check_for_update(shell_->app());
+    shell_->pump();
+    ASSERT_EQ(backend().pending_dialogs().size(), 1u);
+    const auto& dialog = backend().dialogs().at(before).dialog;
+    EXPECT_EQ(dialog.title, "Talvo 1.59.4 est disponible");
+    EXPECT_EQ(dialog.message, notes.value_or(""));
+    EXPECT_EQ(dialog.ok_cancel,
+              std::make_pair(std::string("Installer et redémarrer"), std::string("Plus tard")));
+    backend().answer_dialog(before, false);
+    shell_->pump();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(read_file(executable_), "old program");
+    EXPECT_EQ(backend().restarts(), 0);
+    EXPECT_EQ(server_.requests().back()["path"], "/latest.json");  // nothing downloaded
+  }
+}
+
+TEST_F(UpdateCheck, AcceptingAPatchReleaseInstallsIt) {
+  start();
+  publish("1.59.1", "Corrections");
+  process_values().last_update_check = 0;
+  maybe_check_for_update(shell_->app());
+  shell_->pump();
+  ASSERT_EQ(backend().pending_dialogs().size(), 1u);
+  backend().answer_dialog(0, true);
+  shell_->pump();
+  EXPECT_EQ(read_file(executable_), "program 1.59.1");
+  EXPECT_EQ(backend().restarts(), 1);
+}
+
+TEST_F(UpdateCheck, AMinorReleaseInstallsWithoutAskingThenBannerAndRestart) {
+  start();
+  for (const char* label : {"cloud-2", "cloud-5", "call", "stray"})
+    ASSERT_TRUE(shell_->app().window_builder(label, "index.html").build());
+  shell_->pump();
+  publish("1.60.0", "Nouveautés");
+  const auto slept = shell_->environment().fake_clock().slept();
+  EXPECT_EQ(check_now(), "");
+  EXPECT_TRUE(backend().dialogs().empty());
+  EXPECT_EQ(read_file(executable_), "program 1.60.0");
+  for (const char* label : {"main", "cloud-2", "cloud-5"}) {
+    ASSERT_TRUE(shell_->window(label)) << label;
+    EXPECT_EQ(std::count(shell_->window(label)->evaluated.begin(), shell_->window(label)->evaluated.end(),
+                         update_banner_script()),
+              1)
+        << label;
+  }
+  for (const char* label : {"call", "stray"})
+    EXPECT_EQ(std::count(shell_->window(label)->evaluated.begin(), shell_->window(label)->evaluated.end(),
+                         update_banner_script()),
+              0)
+        << label;
+  EXPECT_EQ(shell_->environment().fake_clock().slept() - slept, std::chrono::seconds(4));
+  EXPECT_EQ(backend().restarts(), 1);
+}
+
+TEST_F(UpdateCheck, AMajorReleaseInstallsWithoutAsking) {
+  start();
+  publish("2.0.0", std::nullopt);
+  EXPECT_EQ(check_now(), "");
+  EXPECT_TRUE(backend().dialogs().empty());
+  EXPECT_EQ(read_file(executable_), "program 2.0.0");
+  EXPECT_EQ(backend().restarts(), 1);
+}
+
+TEST_F(UpdateCheck, ABadSignatureIsRefusedAndNothingReplaced) {
+  start();
+  publish("1.60.0", std::nullopt, false);
+  const std::string printed = check_now();
+  EXPECT_EQ(printed.rfind("updater: ", 0), 0u) << printed;
+  EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+  EXPECT_EQ(read_file(executable_), "old program");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(executable_.parent_path()), {}), 1);
+  EXPECT_EQ(backend().restarts(), 0);
+  const auto& evaluated = backend().window("main")->evaluated;
+  EXPECT_EQ(std::count(evaluated.begin(), evaluated.end(), update_banner_script()), 0);
+}
+
+TEST_F(UpdateCheck, AtMostOneCheckAnHour) {
+  start();
+  server_.answer_status("latest.json", 500);  // a failed check holds the next one back too
+  auto& clock = shell_->environment().fake_clock();
+  const int64_t t = 1'900'000'000;
+  struct Step {
+    int64_t now;
+    size_t checks;  // manifest requests so far
+  };
+  const Step steps[] = {
+      {t, 1},        {t + 3599, 1}, {t + 3600, 2},        {t + 100, 2},  // set back
+      {t + 7199, 2}, {t + 7200, 3}, {t + 7200 + 3599, 3},
+  };
+  process_values().last_update_check = 0;
+  for (const auto& step : steps) {
+    clock.set_unix_seconds(step.now);
+    ::testing::internal::CaptureStderr();
+    maybe_check_for_update(shell_->app());
+    shell_->pump();
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(manifest_requests(), step.checks) << "at " << step.now - t;
+  }
+  EXPECT_EQ(process_values().last_update_check.load(), static_cast<uint64_t>(t + 7200));
+
+  // A clock before 1970 counts as 0, and so does the first hour after it.
+  for (int64_t now : {int64_t{-5}, int64_t{3599}}) {
+    process_values().last_update_check = 0;
+    clock.set_unix_seconds(now);
+    maybe_check_for_update(shell_->app());
+    shell_->pump();
+    EXPECT_EQ(manifest_requests(), 3u) << now;
+  }
+  clock.set_unix_seconds(3600);
+  ::testing::internal::CaptureStderr();
+  maybe_check_for_update(shell_->app());
+  shell_->pump();
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(manifest_requests(), 4u);
+}
+
+}  // namespace
+}  // namespace talvo
