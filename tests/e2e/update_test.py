@@ -1,0 +1,80 @@
+#!/usr/bin/env python3
+"""A real update: the program at 1.59.0 finds 1.60.0 on a local HTTPS server (its own test
+certificate authority, a minisign key made for the test), installs it without asking,
+shows its banner and restarts into the new program."""
+
+import base64
+import hashlib
+import json
+import os
+import shutil
+import subprocess
+
+import harness
+
+SUPPORT = os.environ.get("TALVO_TEST_SUPPORT") or os.path.join(harness.REPO, "tests", "support")
+
+
+def digest(path):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+def serve(s, root, tls):
+    server = s.start([shutil.which("python3") or "python3", os.path.join(SUPPORT, "https_file_server.py"),
+                      "--root", root, "--cert", os.path.join(tls, "server.pem"), "--key",
+                      os.path.join(tls, "server.key")], name="https_file_server")
+    s.wait_until(lambda: server.lines, timeout=20, what="the test server's port")
+    return int(server.lines[0])
+
+
+def installs_the_newer_build(s):
+    old = harness.program("UPDATE_OLD", "build/*/tests/e2e/update_probe/talvo-update-probe-1_59_0")
+    new = harness.program("UPDATE_NEW", "build/*/tests/e2e/update_probe/talvo-update-probe-1_60_0")
+    tls = os.path.join(s.root, "tls")
+    subprocess.run([os.path.join(SUPPORT, "make_update_fixture.sh"), tls], check=True, stdout=subprocess.DEVNULL)
+    root = os.path.join(s.root, "www")
+    os.makedirs(root)
+    shutil.copyfile(new, os.path.join(root, "talvo"))
+    subprocess.run(["minisign", "-S", "-s", os.path.join(tls, "minisign.key"), "-m", os.path.join(root, "talvo"),
+                    "-x", os.path.join(s.root, "talvo.minisig")], check=True, stdout=subprocess.DEVNULL)
+    port = serve(s, root, tls)
+
+    def b64(path):
+        with open(path, "rb") as f:
+            return base64.b64encode(f.read()).decode()
+
+    with open(os.path.join(root, "latest.json"), "w") as f:
+        json.dump({"version": "1.60.0", "notes": "Nouveautés",
+                   "platforms": {"linux-x86_64": {"url": "https://127.0.0.1:%d/talvo" % port,
+                                                  "signature": b64(os.path.join(s.root, "talvo.minisig"))}}}, f)
+
+    # The program the user runs: a copy of the old build, with its mode.
+    installed = os.path.join(s.root, "opt", "talvo")
+    os.makedirs(os.path.dirname(installed))
+    shutil.copy2(old, installed)
+    os.chmod(installed, 0o755)
+    app = s.start([installed], env={"TALVO_E2E_UPDATE_ENDPOINT": "https://127.0.0.1:%d/latest.json" % port,
+                                    "TALVO_E2E_UPDATE_PUBKEY": b64(os.path.join(tls, "minisign.pub")),
+                                    "TALVO_E2E_UPDATE_CA": os.path.join(tls, "ca.pem")}, name="talvo")
+    first = app.expect(event="started", version="1.59.0")
+    s.wait_window(title="Talvo")
+
+    # The new program runs after the restart, in the same process (executed again), from
+    # the same file, which now holds the new build with the old mode.
+    again = app.expect(event="started", version="1.60.0", timeout=60)
+    assert again["pid"] == first["pid"], (first, again)
+    assert digest(installed) == digest(new)
+    assert os.stat(installed).st_mode & 0o7777 == 0o755
+    assert sorted(os.listdir(os.path.dirname(installed))) == ["talvo"]
+    s.wait_window(title="Talvo")
+    assert "updater:" not in app.stderr_text(), app.stderr_text()
+    # The new program finds nothing newer than itself and stays.
+    s.wait_until(lambda: sum(1 for l in open(os.path.join(root, "requests.log")) if "latest.json" in l) >= 2,
+                 timeout=30, what="the new program's own check")
+    assert app.running()
+    assert len(app.matching(event="started")) == 2
+
+
+if __name__ == "__main__":
+    harness.main(installs_the_newer_build)
