@@ -295,11 +295,10 @@ class Session:
         env.update(HOME=self.home, XDG_CONFIG_HOME=self.config_home, XDG_DATA_HOME=self.data_home,
                    XDG_CACHE_HOME=self.cache_home, XDG_RUNTIME_DIR=self.runtime_dir, GDK_BACKEND="x11",
                    NO_AT_BRIDGE="1", LC_ALL=env.get("LC_ALL", "C.UTF-8"))
-        # The program's update check goes to a proxy that is not there: no test reaches the
-        # network. Loopback test servers are reached directly.
-        for var in ("https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"):
-            env[var] = "http://127.0.0.1:9"
-        env["no_proxy"] = env["NO_PROXY"] = "127.0.0.1,localhost"
+        # The program's update check (https) goes to a proxy that is not there: no test reaches
+        # the network. Loopback names are reached directly, and plain http is left alone.
+        env["https_proxy"] = env["HTTPS_PROXY"] = "http://127.0.0.1:9"
+        env["no_proxy"] = env["NO_PROXY"] = "127.0.0.1,localhost,.localhost"
         self.env = env
         try:
             self._get_display()
