@@ -35,7 +35,10 @@ def other_origin_frame_cannot_reach_bridge(s):
     # The window's own script ran in the top frame, after the bridge, and not in the frame.
     assert r["initScript"] == "object", r
     assert frame["initScript"] == "undefined", frame
-    s.run(["sleep", "1"])
+    # A report through the bridge after the frame's attempts: what they sent came first.
+    since = probe.mark()
+    assert probe.window("f", "eval", script="window.shellBridge.invoke('probe.report', {page: 'after'});")["ok"]
+    probe.expect(event="report", label="f", data={"page": "after"}, since=since)
     forged = [e for e in probe.matching(event="report") if str(e["data"].get("page", "")).startswith("frame-")]
     assert forged == [], forged
 
@@ -61,8 +64,7 @@ def outside_navigation_stays_put(s):
     probe.expect(event="navigation", label="n", url=LOCAL + "/index.html", allowed=True, since=since)
     s.click(wid, 300, 300)  # window.open() on a click
     probe.expect(event="navigation", label="n", url="https://outside.example/link", allowed=False, since=since)
-    s.run(["sleep", "1"])
-    assert s.find_windows(wm_class="org.example.backendprobe") == [wid], s.find_windows(wm_class="org.example.backendprobe")
+    s.stays(lambda: s.find_windows(wm_class="org.example.backendprobe") == [wid], 1, what="one window of the probe")
     assert probe.op("windows")["value"] == ["n"]
     assert probe.value("n", "url") == LOCAL + "/navigate.html"
     assert probe.matching(since=since, event="load") == []

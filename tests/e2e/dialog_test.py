@@ -24,8 +24,7 @@ def answer_dialog(s, probe, mode, n, buttons, keys, want):
         fields["buttons"] = buttons
     probe.send(fields)
     wid = s.wait_window(title=title)
-    s.run(["sleep", "0.3"])
-    assert probe.matching(event="reply", id=op_id) == [], "answered before a key was pressed"
+    s.stays(lambda: probe.matching(event="reply", id=op_id) == [], 0.3, what="no answer before a key was pressed")
     s.key(*keys, wid=wid)
     reply = probe.expect(event="reply", id=op_id)
     assert reply["ok"] and reply["value"] is want, (keys, buttons, reply)

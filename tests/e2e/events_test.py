@@ -19,7 +19,7 @@ def focus_moves_between_windows(s):
     assert probe.op("window", label="b", call="focus")["ok"]
     probe.expect(event="window", label="b", kind="focused", focused=True, since=since)
     probe.expect(event="window", label="a", kind="focused", focused=False, since=since)
-    assert int(s.run(["xdotool", "getwindowfocus"]).strip()) == b
+    s.wait_equal(s.focused_window, b, what="B to have the X focus")
     assert probe.value("b", "is_focused") and not probe.value("a", "is_focused")
 
     # Focus given from outside (as a window manager or a click would) is reported too.
@@ -65,8 +65,7 @@ def close_refused_then_allowed(s):
     s.request_close(wid)
     probe.expect(event="window", label="main", kind="close_requested", refused=True, since=since)
     # Refused: the window stays, on the screen and in the application.
-    s.run(["sleep", "0.5"])
-    assert s.find_windows(title="Sonde fermeture") == [wid]
+    s.stays(lambda: s.find_windows(title="Sonde fermeture") == [wid], 0.5, what="the refused window on the screen")
     assert probe.matching(since=since, event="window", kind="destroyed") == []
     assert "main" in probe.op("windows")["value"]
 
@@ -141,9 +140,9 @@ def second_start_brings_window_forward(s):
     assert second.wait_exit() == 0
     probe.expect(event="second_instance", since=since)
     probe.expect(event="window", label="a", kind="focused", focused=True, since=since)
-    assert int(s.run(["xdotool", "getwindowfocus"]).strip()) == first
-    assert s.xprop(first, "_NET_STARTUP_ID") == '"%s"' % token, s.xprop(first, "_NET_STARTUP_ID")
-    assert s.xprop_numbers(first, "_NET_WM_USER_TIME") == [pressed + 1]
+    s.wait_equal(s.focused_window, first, what="the first window to have the X focus")
+    s.wait_equal(lambda: s.xprop(first, "_NET_STARTUP_ID"), '"%s"' % token, what="the startup id")
+    s.wait_equal(lambda: s.xprop_numbers(first, "_NET_WM_USER_TIME"), [pressed + 1], what="the user time")
     assert s.find_windows(title="Sonde seconde") == []
 
 

@@ -38,6 +38,9 @@ Stable API (other test files rely on it):
   Session.screenshot(wid, name) -> path;  image_colours(path) -> number of distinct colours
   Session.pixel(path, x, y) -> (r, g, b)
   Session.wait_until(predicate, timeout=20, what="") -> the predicate's first true value
+  Session.wait_equal(get, want, timeout=20, what="") -> want, once get() gives it
+  Session.stays(predicate, duration, what="")    a condition that must hold the whole time
+  Session.viewable_windows() -> {window id}      every mapped child of the root (menus too)
   Program.send(obj), .events, .lines, .expect(timeout=20, since=0, **fields) -> event,
          .wait_for(predicate, timeout=20, since=0, what=""), .mark() -> index for `since`,
          .matching(since=0, **fields) -> [event], .wait_exit(timeout=20) -> code, .stop(),
@@ -407,6 +410,33 @@ class Session:
                 raise AssertionError("timed out after %ss waiting for %s" % (timeout, what))
             time.sleep(interval)
 
+    def wait_equal(self, get, want, timeout=20, what="a value", interval=0.1):
+        """Waits until get() gives want: a value a program reports after an action is read
+        again until it has caught up, and the failure tells the last value seen."""
+        seen = []
+
+        def caught_up():
+            seen[:] = [get()]
+            return seen[0] == want
+
+        try:
+            self.wait_until(caught_up, timeout, what, interval)
+        except AssertionError as timed_out:
+            raise AssertionError("%s: last %r, not %r" % (timed_out, seen[0] if seen else None, want)) from None
+        return want
+
+    def stays(self, predicate, duration, what="a condition", interval=0.05):
+        """Checks, for `duration` seconds, that something that must not happen does not.
+        Only for absences that no later event can mark; never in place of waiting for
+        something that does happen."""
+        deadline = time.monotonic() + duration
+        while True:
+            if not predicate():
+                raise AssertionError("%s no longer held" % what)
+            if time.monotonic() >= deadline:
+                return
+            time.sleep(interval)
+
     # --- X windows ---
 
     def find_windows(self, title=None, wm_class=None, visible=True):
@@ -461,6 +491,18 @@ class Session:
         names = re.findall(r'"([^"]*)"', value)
         return tuple(names) if len(names) == 2 else None
 
+    def viewable_windows(self):
+        """Every mapped child of the root window, override-redirect ones (menus) too."""
+        found = set()
+        for line in self.run(["xwininfo", "-root", "-children"], check=False).splitlines():
+            m = re.match(r"\s*(0x[0-9a-f]+) ", line)
+            if m:
+                wid = int(m.group(1), 16)
+                out = self.run(["xwininfo", "-id", str(wid)], check=False)
+                if "Map State: IsViewable" in out:
+                    found.add(wid)
+        return found
+
     def geometry(self, wid):
         out = self.run(["xwininfo", "-id", str(wid)])
         def number(label):
@@ -469,8 +511,19 @@ class Session:
                 "width": number("Width"), "height": number("Height"),
                 "map_state": re.search(r"Map State:\s+(\w+)", out).group(1)}
 
+    def focused_window(self):
+        out = self.run(["xdotool", "getwindowfocus"], check=False).strip()
+        return int(out) if out.isdigit() else None
+
     def focus(self, wid):
-        self.run(["xdotool", "windowfocus", "--sync", str(wid)], check=False, timeout=10)
+        """Gives wid the keyboard focus and waits until the X server says it has it, so keys
+        sent next go there even on a busy machine."""
+        def focused():
+            if self.focused_window() == wid:
+                return True
+            self.run(["xdotool", "windowfocus", str(wid)], check=False, timeout=10)
+            return self.focused_window() == wid
+        self.wait_until(focused, timeout=20, what="window %d to have the keyboard focus" % wid, interval=0.2)
 
     def key(self, *keys, wid=None):
         if wid is not None:

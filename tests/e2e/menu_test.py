@@ -37,12 +37,13 @@ def accelerators_and_checks(s):
     s.key("ctrl+shift+i", wid=two)
     probe.expect(event="menu", id="probe.inspect", since=since)
     s.key("ctrl+d", wid=two)  # a disabled item
+    # The disabled item's key reached the page: by then the bar had its chance to act on it.
+    s.wait_equal(lambda: report_area(probe, "two")["keys"], ["ctrl+d"], what="the disabled item's key in the page")
     # Checked by the program, then unchecked by the accelerator.
     assert probe.op("set_checked", checked=True)["ok"]
     later = probe.mark()
     s.key("ctrl+shift+c", wid=one)
     probe.expect(event="menu", id="probe.check", checked=False, since=later)
-    s.run(["sleep", "0.5"])
     assert menu_events(probe, since) == [("probe.new", None), ("probe.check", True), ("probe.check", False),
                                          ("probe.reload", None), ("probe.inspect", None),
                                          ("probe.check", False)], menu_events(probe, since)
@@ -56,21 +57,23 @@ def editing_items_act_on_the_page(s):
     wid = s.wait_window(title="Sonde édition")
     probe.expect(event="load", label="ed", kind="finished")
     assert probe.op("menu")["ok"]
+    def value():
+        return report_area(probe, "ed")["value"]
+
     s.key("ctrl+a", wid=wid)  # Select all
-    area = report_area(probe, "ed")
-    assert area["selection"] == [0, len("texte initial")], area
+    s.wait_equal(lambda: report_area(probe, "ed")["selection"], [0, len("texte initial")], what="the selection")
     s.key("ctrl+c", wid=wid)  # Copy
-    s.wait_until(lambda: s.clipboard() == "texte initial", timeout=10, what="the copied text")
+    s.wait_equal(s.clipboard, "texte initial", what="the copied text")
     s.key("End", wid=wid)
+    s.wait_equal(lambda: report_area(probe, "ed")["selection"], [len("texte initial")] * 2, what="the caret at the end")
     s.type_text("XY", wid=wid)
-    assert report_area(probe, "ed")["value"] == "texte initialXY"
+    s.wait_equal(value, "texte initialXY", what="the typed text")
     s.key("ctrl+z", wid=wid)  # Undo
-    s.wait_until(lambda: report_area(probe, "ed")["value"] != "texte initialXY", timeout=10, what="the undo")
-    assert report_area(probe, "ed")["value"] == "texte initial"
+    s.wait_equal(value, "texte initial", what="the undo")
     s.key("ctrl+a", "ctrl+x", wid=wid)  # Cut
-    assert report_area(probe, "ed")["value"] == ""
+    s.wait_equal(value, "", what="the cut")
     s.key("ctrl+v", "ctrl+v", wid=wid)  # Paste, twice
-    assert report_area(probe, "ed")["value"] == "texte initialtexte initial"
+    s.wait_equal(value, "texte initialtexte initial", what="the pasted text")
     keys = report_area(probe, "ed")["keys"]
     assert not any(k.startswith("ctrl+") for k in keys), keys
 
@@ -80,8 +83,9 @@ def predefined_quit(s):
     wid = s.wait_window(title="Sonde quitter")
     assert probe.op("menu")["ok"]
     # F10 opens the bar's first menu; Up wraps to its last item, "Quitter".
+    before = s.viewable_windows()
     s.key("F10", wid=wid)
-    s.run(["sleep", "0.5"])
+    s.wait_until(lambda: s.viewable_windows() - before, what="the first menu open")
     s.key("Up", "Return")
     assert probe.wait_exit(timeout=15) == 0
     probe.expect(event="exit", code=0)

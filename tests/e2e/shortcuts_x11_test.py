@@ -143,11 +143,12 @@ def held_key(s):
     since = desk.probe.mark()
     desk.xdotool("keydown", "alt+space")
     desk.probe.expect(event="shortcut", state="pressed", since=since)
-    s.run(["sleep", "1.2"])  # longer than the server's repeat delay
+    # Held longer than the server's repeat delay: the repeats must not count as presses.
+    s.stays(lambda: [e["state"] for e in desk.probe.matching(since=since, event="shortcut")] == ["pressed"], 1.2,
+            what="one press while the key is held")
     desk.xdotool("keyup", "alt")
-    s.run(["sleep", "0.3"])
-    assert [e["state"] for e in desk.probe.matching(since=since, event="shortcut")] == ["pressed"], \
-        desk.probe.matching(since=since, event="shortcut")
+    s.stays(lambda: [e["state"] for e in desk.probe.matching(since=since, event="shortcut")] == ["pressed"], 0.3,
+            what="no release while Space is still down")
     desk.xdotool("keyup", "space")
     desk.probe.expect(event="shortcut", shortcut=ALT_SPACE, state="released", since=since)
 

@@ -121,6 +121,21 @@ def find(layout, label):
     return None
 
 
+def bus_names(bus_address):
+    """The names owned on the bus right now."""
+    connection = Gio.DBusConnection.new_for_address_sync(
+        bus_address,
+        Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+        None, None)
+    try:
+        (names,) = connection.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                        "ListNames", None, GLib.VariantType("(as)"), Gio.DBusCallFlags.NONE,
+                                        5000, None).unpack()
+        return names
+    finally:
+        connection.close_sync(None)
+
+
 class Watcher:
     """Owns org.kde.StatusNotifierWatcher on the session bus and records registrations."""
 

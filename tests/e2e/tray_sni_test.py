@@ -116,7 +116,8 @@ def clicks_reach_the_program(s):
         # A check item's mark is flipped before the program hears of the click, and hosts see it.
         item.click(entry(layout, "Vocal")["id"])
         probe.expect(event="menu", id="tray-voice", checks={"tray-text": True, "tray-voice": True}, since=since)
-        assert entry(item.layout(), "Vocal")["props"].get("toggle-state") == 1, "the mark did not reach the host"
+        assert sni.wait_for(lambda: entry(item.layout(), "Vocal")["props"].get("toggle-state") == 1, 5), \
+            "the mark did not reach the host"
         events = [(e["event"], e.get("id"), e.get("button")) for e in probe.events[since:]]
         assert events == [("tray", None, "left"), ("tray", None, "middle"), ("menu", "tray-call-text", None),
                           ("menu", "tray-voice", None)], events
@@ -154,7 +155,10 @@ def watcher_started_later(s):
     again when it restarts."""
     probe = start(s)
     probe.expect(event="ready")
-    s.run(["sleep", "0.5"])
+    # The item is on the bus, with no watcher to register with.
+    prefix = "org.kde.StatusNotifierItem-%d-" % probe.pid
+    s.wait_until(lambda: any(n.startswith(prefix) for n in sni.bus_names(s.env["DBUS_SESSION_BUS_ADDRESS"])),
+                 what="the item's name on the session bus")
     w = watcher(s)
     try:
         item = registered_item(w, probe)

@@ -81,7 +81,7 @@ def hidden_until_shown(s):
     wid = s.wait_window(title="Sonde cachée")
     assert probe.value("later", "is_visible") is True
     s.wait_until(lambda: probe.value("later", "is_focused"), what="the shown window to have the focus")
-    assert int(s.run(["xdotool", "getwindowfocus"]).strip()) == wid
+    s.wait_equal(s.focused_window, wid, what="the shown window to have the X focus")
     assert probe.op("window", label="later", call="hide")["ok"]
     s.wait_no_window(title="Sonde cachée")
     assert probe.value("later", "is_visible") is False
