@@ -81,10 +81,11 @@ def other_addresses_of_the_local_origin_get_no_bridge_and_no_front(s):
         s.wait_until(lambda: listener.reports(), what="the local page's report")
         assert listener.reports() == [{"href": LOCAL + "/" + page, "origin": LOCAL, "bridge": "object"}], \
             listener.reports()
-        # The same scheme and host with a port, or with user information: the navigation rule
-        # lets the top frame go there (it is no network address), but nothing answers with
-        # the front, so no page runs there, with or without a bridge.
-        for other in ("app://talvo.localhost:8080/", "app://user@talvo.localhost/", "app://u:p@talvo.localhost/"):
+        # The same scheme with another host, or the host with a port or with user information:
+        # the navigation rule lets the top frame go there (it is no network address), but
+        # nothing answers with the front, so no page runs there, with or without a bridge.
+        for other in ("app://other.localhost/", "app://talvo.localhost:8080/", "app://user@talvo.localhost/",
+                      "app://u:p@talvo.localhost/"):
             since = probe.mark()
             address = other + page
             eval_in(probe, "main", "location.href = %s;" % json.dumps(address))
@@ -109,7 +110,7 @@ def frame_loads_while_the_top_frame_stays(s, host):
         s.wait_until(lambda: "/frame.html" in listener.paths(), timeout=30, what="the frame's request")
         s.wait_until(lambda: s.pixel(s.screenshot(wid, "frame"), 20, 20) == FRAME_GREEN, timeout=20,
                      what="the outside page in its frame")
-        assert s.pixel(s.screenshot(wid, "frame-page"), 400, 300) == PAGE_BLUE
+        s.wait_equal(lambda: s.pixel(s.screenshot(wid, "frame-page"), 400, 300), PAGE_BLUE, what="the page around it")
 
         since = probe.mark()
         eval_in(probe, "main", "window.leave(%s);" % json.dumps(outside))

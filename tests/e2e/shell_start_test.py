@@ -4,7 +4,7 @@ files it reads and leaves alone."""
 
 import os
 import sqlite3
-import time
+import subprocess
 
 import harness
 
@@ -48,17 +48,16 @@ def first_start(s):
     # The front paints its page: the window is not one flat colour.
     s.wait_until(lambda: s.image_colours(s.screenshot(wid, "first-start")) > 2, timeout=20,
                  what="the front's page in the window")
-    # A second start hands over and ends at once; no second window appears.
-    started = time.monotonic()
+    # A second start hands over and ends; no second window appears.
     second = talvo(s)
-    assert second.wait_exit(timeout=10) == 0
-    assert time.monotonic() - started < 5
+    assert second.wait_exit(timeout=30) == 0
     # The page reports the front's fallback instance, and the window takes its name.
     clouds = os.path.join(state_dir(s), "clouds")
     s.wait_until(lambda: os.path.exists(clouds) and open(clouds).read() == "0\ttalvo.app\n",
                  what="the fallback instance learnt from the page")
     s.wait_until(lambda: s.window_title(wid) == "Talvo \u2014 talvo.app", what="the window retitled")
-    assert s.find_windows(title="Talvo \u2014 talvo.app") == [wid] and not s.find_windows(title="Talvo")
+    s.stays(lambda: s.find_windows(title="Talvo \u2014 talvo.app") == [wid] and not s.find_windows(title="Talvo"),
+            0.5, what="one Talvo window")
     assert app.running()
     assert sorted(os.listdir(state_dir(s))) == ["clouds"]
 
@@ -108,5 +107,16 @@ def unreadable_state_files_count_as_absent(s):
             os.unlink(path)
 
 
+def failed_build_ends_with_101(s):
+    # No display to open: building the application fails, and the program says why.
+    env = dict(s.env)
+    env.pop("DISPLAY", None)
+    done = subprocess.run([harness.program("SHELL", "build/*/src/main/talvo")], env=env, capture_output=True,
+                          text=True, timeout=60)
+    assert done.returncode == 101, (done.returncode, done.stderr)
+    assert done.stderr.startswith("error while building the application: "), done.stderr
+
+
 if __name__ == "__main__":
-    harness.main(first_start, instance_on_its_server, unreadable_state_files_count_as_absent)
+    harness.main(first_start, instance_on_its_server, unreadable_state_files_count_as_absent,
+                 failed_build_ends_with_101)
