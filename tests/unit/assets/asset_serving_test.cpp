@@ -56,6 +56,8 @@ TEST(AssetServing, AnswersRequestsFromTheSet) {
       {"/about", "/about.html", "text/html"},         // the path with ".html"
       {"/docs", "/docs/index.html", "text/html"},     // the path and "/index.html"
       {"/docs/", "/docs/index.html", "text/html"},
+      {"/guide", "/guide.html", "text/html"},  // both exist: the ".html" file first
+      {"/guide/index.html", "/guide/index.html", "text/html"},
       {"/hello%20world.txt", "/hello world.txt", "text/plain"},  // percent-decoded
       {"/%69ndex.html", "/index.html", "text/html"},
       {"/logos%2Fa.png", "/logos/a.png", "image/png"},

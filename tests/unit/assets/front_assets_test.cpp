@@ -1,4 +1,5 @@
 // The program's own embedded front, as built from web/.
+#include <iterator>
 #include <regex>
 #include <set>
 #include <string>
@@ -81,6 +82,13 @@ TEST(FrontAssets, VersionNamesTheProductAndRevision) {
 
 TEST(FrontAssets, ScriptDigestsAreSha256Sources) {
   const auto digests = front().script_digests("/index.html");
+  // One digest per inline script of the entry page, counted here without the embedder's parser.
+  const std::string page = text(*front().get_file("/index.html"));
+  const std::regex inline_script("<script(?![^>]*\\bsrc=)[^>]*>");
+  const auto count =
+      std::distance(std::sregex_iterator(page.begin(), page.end(), inline_script), std::sregex_iterator());
+  ASSERT_GT(count, 0) << page;
+  EXPECT_EQ(digests.size(), static_cast<size_t>(count));
   for (const auto& d : digests) {
     EXPECT_EQ(d.kind, host::DigestKind::script);
     EXPECT_TRUE(std::regex_match(std::string(d.value), std::regex("'sha256-[A-Za-z0-9+/]{43}='"))) << d.value;

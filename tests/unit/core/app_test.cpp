@@ -186,4 +186,34 @@ TEST(Menus, CheckMarksLiveInTheHost) {
   EXPECT_EQ(b.app.set_menu_item_checked("nothing", true).error().kind, host::ErrorKind::not_found);
 }
 
+TEST(Opener, ADeniedAddressIsNotOpenedEvenWhereAllowed) {
+  auto backend = std::make_unique<host::headless::HeadlessBackend>();
+  auto* raw = backend.get();
+  host::Builder builder;
+  builder.plugin(host::opener_facility());
+  host::Context context;
+  context.config.identifier = "com.example.core-test";
+  auto& capability = context.capability;
+  capability.allowed["host:opener.open_url"] = {host::CommandGrant{1, {"allowed"}, true},
+                                                host::CommandGrant{2, {"denied"}, true}};
+  capability.command_scopes[1] = host::Scope{{"https://*"}, {}};
+  capability.command_scopes[2] = host::Scope{{"https://*"}, {"https://*"}};
+  auto app =
+      builder
+          .build(std::move(context), std::move(backend), std::make_unique<host::headless::FakeEnvironment>())
+          .value();
+  host::run(app);
+  for (const char* label : {"allowed", "denied"})
+    ASSERT_TRUE(app.window_builder(label, "index.html").build());
+  raw->pump();
+
+  const nlohmann::json args = {{"url", "https://x.org/a"}};
+  const auto opened = raw->call("allowed", "host:opener.open_url", args);
+  EXPECT_TRUE(opened.ok) << opened.value;
+  const auto refused = raw->call("denied", "host:opener.open_url", args);
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.value, "not allowed to open url https://x.org/a");
+  EXPECT_EQ(raw->opened_urls(), std::vector<std::string>{"https://x.org/a"});
+}
+
 }  // namespace

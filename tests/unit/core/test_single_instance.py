@@ -35,6 +35,71 @@ def frame(body):
     return u32(len(body)) + body
 
 
+def string(value):
+    return u32(len(value)) + value
+
+
+def handoff(*args, cwd=b"/", token=b""):
+    """A well-formed frame, as a real second start sends it (the program path first)."""
+    strings = [PROBE.encode(), *args]
+    return frame(os.urandom(16) + u32(len(strings)) + b"".join(string(a) for a in strings) + string(cwd) +
+                 string(token))
+
+
+# Matches the reader's bound on a frame's body.
+MAX_BODY = 1 << 20
+# Other users' processes run as this one; switching to it needs root.
+OTHER_USER = "nobody"
+NEEDS_ROOT = "needs root to run a process as another user; not run here"
+# The system's Python is reachable by every user, a virtual environment's may not be.
+USER_PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
+
+# A peer that sends one frame (hex in argv[2]) and prints what came back before the close.
+SEND_AND_READ = """
+import socket, sys
+s = socket.socket(socket.AF_UNIX)
+s.connect(sys.argv[1])
+s.settimeout(5)
+try:
+    s.sendall(bytes.fromhex(sys.argv[2]))
+    print(s.recv(16).hex())
+except OSError as e:
+    print("closed: %s" % e.__class__.__name__)
+"""
+
+# A running copy of another user: as root it takes the lock (given to that user or not) and
+# binds the socket, then becomes the other user and listens, so that a peer's credentials
+# name that user. It prints "ready", then, once its stdin closes, how many bytes it received.
+FAKE_FIRST_COPY = """
+import fcntl, os, pwd, socket, sys, threading
+lock_path, socket_path, give_lock = sys.argv[1], sys.argv[2], sys.argv[3] == "1"
+user = pwd.getpwnam(sys.argv[4])
+lock = open(lock_path, "w")
+if give_lock:
+    os.chown(lock_path, user.pw_uid, user.pw_gid)
+fcntl.flock(lock, fcntl.LOCK_EX)
+server = socket.socket(socket.AF_UNIX)
+server.bind(socket_path)
+os.setgid(user.pw_gid)
+os.setuid(user.pw_uid)
+server.listen(16)
+received = []
+def serve():
+    while True:
+        conn, _ = server.accept()
+        conn.settimeout(5)
+        try:
+            while chunk := conn.recv(65536):
+                received.append(len(chunk))
+        except OSError:
+            pass
+threading.Thread(target=serve, daemon=True).start()
+print("ready", flush=True)
+sys.stdin.read()
+print(sum(received), flush=True)
+"""
+
+
 # A launch id of all ones: a reader that took its first bytes for the argument count would
 # find 0xFFFFFFFF arguments.
 ONES_ID = b"\xff" * 16
@@ -44,6 +109,7 @@ HOSTILE_FRAMES = {
     "argument count 0xFFFFFFFF": frame(ONES_ID + u32(0xFFFFFFFF)),
     "argument count 400 M": frame(ONES_ID + u32(400_000_000) + bytes(8)),
     "argument longer than the frame": frame(ONES_ID + u32(1) + u32(0xFFFFFFF0) + b"abcd"),
+    "argument of 1,000 bytes in a frame carrying 4": frame(ONES_ID + u32(1) + u32(1000) + b"abcd"),
     "frame announcing 1,000 bytes carrying 4": u32(1000) + b"abcd",
     "frame over the size limit": u32(0xFFFFFFFF),
     "header cut short": b"\x10\x00",
@@ -187,6 +253,61 @@ class SingleInstance(unittest.TestCase):
         intruder = self.start("talvo://auth/login?cloud=x#secret=abc", user=nobody, cwd="/")
         self.assertNotEqual(intruder.wait(timeout=20), 0)
         self.assertTrue(first.silent(0.5), "the running copy received another user's arguments")
+
+    @unittest.skipUnless(os.geteuid() == 0, NEEDS_ROOT)
+    def test_listener_ignores_a_peer_of_another_user(self):
+        # The other user's process sends a well-formed message itself: no second copy whose
+        # own check would stop it first.
+        os.chmod(self.dir, 0o777)
+        first = self.start()
+        self.assertEqual(first.line(), "ready")
+        os.chmod(self.socket_path(), 0o666)
+        message = handoff(b"talvo://auth/login?cloud=x#secret=abc")
+        done = subprocess.run([USER_PYTHON, "-c", SEND_AND_READ, self.socket_path(), message.hex()],
+                              user=OTHER_USER, capture_output=True, text=True, timeout=20)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertNotEqual(done.stdout.strip(), bytes([ord("k")]).hex(), "another user's message was acknowledged")
+        self.assertTrue(first.silent(0.5), "the running copy acted on another user's message")
+        self.assert_handed_over_once(first, "talvo://after-intruder")
+
+    @unittest.skipUnless(os.geteuid() == 0, NEEDS_ROOT)
+    def test_second_copy_sends_nothing_to_a_listener_of_another_user(self):
+        for name, give_lock in (("the lock is the other user's too", True), ("the lock is ours", False)):
+            with self.subTest(name):
+                directory = tempfile.mkdtemp(dir=self.dir)
+                fake = subprocess.Popen(
+                    [USER_PYTHON, "-c", FAKE_FIRST_COPY, os.path.join(directory, "com.example.probe.lock"),
+                     self.socket_path(directory), "1" if give_lock else "0", OTHER_USER],
+                    stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+                try:
+                    self.assertEqual(fake.stdout.readline().strip(), "ready")
+                    second = self.start("talvo://auth/login?cloud=x#secret=abc",
+                                        env=dict(self.env, XDG_RUNTIME_DIR=directory))
+                    self.assertNotEqual(second.wait(timeout=HANDOVER_DEADLINE + 5), 0)
+                    self.assertIn("another user", second.proc.stderr.read())
+                    received, _ = fake.communicate(timeout=10)
+                    self.assertEqual(received.strip(), "0", "the other user's listener received bytes")
+                finally:
+                    if fake.poll() is None:
+                        fake.kill()
+                        fake.wait()
+
+    def test_frame_over_the_size_bound_is_dropped(self):
+        first = self.start()
+        self.assertEqual(first.line(), "ready")
+        # Well-formed, one byte over the bound: the body is read no further.
+        fixed = len(handoff(b"talvo://too-big", b"")) - 4
+        message = handoff(b"talvo://too-big", b"x" * (MAX_BODY + 1 - fixed))
+        self.assertEqual(len(message), 4 + MAX_BODY + 1)
+        s = self.peer()
+        s.settimeout(5)
+        try:
+            s.sendall(message)
+            answer = s.recv(16)
+        except OSError:
+            answer = b""
+        self.assertEqual(answer, b"", "a frame over the bound was acknowledged")
+        self.assert_handed_over_once(first, "talvo://after-too-big")
 
     def test_hostile_peers_neither_end_nor_stall_the_running_copy(self):
         for name, data in HOSTILE_FRAMES.items():

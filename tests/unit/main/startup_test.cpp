@@ -35,7 +35,7 @@ TEST(Startup, ContextThreadHasAnEightMebibyteStack) {
   });
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().kind, host::ErrorKind::io);  // fn's own failure, not the thread's
-  EXPECT_GE(stack, talvo::kContextThreadStack);
+  EXPECT_GE(stack, 8'388'608u);                         // 8 MiB, whatever the code's constant says
   EXPECT_EQ(name, "app-context");
 }
 

@@ -47,6 +47,8 @@ TEST(StateFiles, ReadRefusesInvalidUtf8AndMissingFiles) {
   EXPECT_FALSE(read_state_file(dir / "bad"));
   ASSERT_TRUE(write_state_file(dir / "surrogate", "\xed\xa0\x80").ok());
   EXPECT_FALSE(read_state_file(dir / "surrogate"));
+  ASSERT_TRUE(write_state_file(dir / "overlong", "1\t\xc0\xaf\n").ok());  // "/" in two bytes
+  EXPECT_FALSE(read_state_file(dir / "overlong"));
   ASSERT_TRUE(write_state_file(dir / "good", "1\tbücher\n").ok());
   EXPECT_EQ(read_state_file(dir / "good"), "1\tbücher\n");
   // Creates missing directories; fails quietly where it cannot write.

@@ -39,8 +39,9 @@ TEST(CloudsFile, NextAndPrincipal) {
   struct NextCase {
     std::optional<std::string> file;
     uint32_t expected;
-  } next_cases[] = {{std::nullopt, 10},     {" 7\r\n", 10}, {"12", 12},  {"abc", 10},
-                    {"\u00a012\u3000", 12}, {"+11", 11},    {"-20", 10}, {"", 10}};
+  } next_cases[] = {
+      {std::nullopt, 10}, {" 7\r\n", 10}, {"12", 12}, {"abc", 10},     {"\u00a012\u3000", 12},
+      {"+11", 11},        {"-20", 10},    {"", 10},   {"\u200b12", 10}};  // U+200B is no white space
   for (const auto& c : next_cases)
     EXPECT_EQ(compute_next(nine, c.file), c.expected) << c.file.value_or("(none)");
   EXPECT_EQ(compute_next({}, std::nullopt), 1u);
@@ -79,6 +80,7 @@ TEST(Hosts, DisplayHost) {
   EXPECT_EQ(display_host("api.example.com"), "example.com");
   EXPECT_EQ(display_host("api."), "");
   EXPECT_EQ(display_host("API.example.com"), "API.example.com");
+  EXPECT_EQ(display_host("API.TALVO.APP"), "API.TALVO.APP");  // the default host matched byte for byte
   EXPECT_EQ(display_host("api"), "api");
   EXPECT_EQ(display_host("example.com"), "example.com");
 }
@@ -90,6 +92,7 @@ TEST(Hosts, NormalizeServer) {
   } cases[] = {
       {"example.com", "example.com"},
       {"Example.COM", "example.com"},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ.fr", "abcdefghijklmnopqrstuvwxyz.fr"},
       {"example.com.", "example.com."},
       {"192.168.0.1", "192.168.0.1"},
       {"[::1]", "[::1]"},
@@ -145,7 +148,8 @@ TEST(Scripts, JsonStringLiteral) {
   EXPECT_EQ(json_string_literal("a\"b\\c"), "\"a\\\"b\\\\c\"");
   EXPECT_EQ(json_string_literal("\b\t\n\f\r"), "\"\\b\\t\\n\\f\\r\"");
   EXPECT_EQ(json_string_literal(std::string("\x01\x1f\x00", 3)), "\"\\u0001\\u001f\\u0000\"");
-  EXPECT_EQ(json_string_literal("/\x7f\u00e9\u2014"), "\"/\x7f\u00e9\u2014\"");
+  // Copied as they are: what a JSON encoder for HTML would escape.
+  EXPECT_EQ(json_string_literal("/ \x7f\u00e9\u2014\u2028\u2029"), "\"/ \x7f\u00e9\u2014\u2028\u2029\"");
 }
 
 TEST(Scripts, WindowTitleAndServerScript) {
