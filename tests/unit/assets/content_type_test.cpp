@@ -39,7 +39,8 @@ TEST(ContentType, SvgNameThenSignatureThenExtension) {
       {"/i.ico", "\0\0\1\0\1\0"sv, "image/vnd.microsoft.icon"},
       {"/i.ico", "not an icon", "image/vnd.microsoft.icon"},  // the extension table
       {"/p.bmp", bmp_header, "image/bmp"},
-      {"/short.txt", bmp_header.substr(0, 25), "text/plain"},  // a bitmap header needs 26 bytes
+      // A bitmap header needs 26 bytes.
+      {"/short.txt", std::string_view(bmp_header).substr(0, 25), "text/plain"},
       {"/bm.txt", "BMW and more text here, long enough", "text/plain"},
       {"/a.js", "export {};", "text/javascript"},
       {"/a.css", "body{}", "text/css"},
