@@ -224,7 +224,10 @@ class SingleInstance(unittest.TestCase):
 
     def test_simultaneous_starts_end_up_as_one(self):
         copies = [self.start(str(i)) for i in range(4)]
-        time.sleep(0.5)
+        # Three hand over and end, however long a busy machine takes to start them.
+        deadline = time.monotonic() + 20
+        while sum(c.proc.poll() is None for c in copies) > 1 and time.monotonic() < deadline:
+            time.sleep(0.05)
         running = [c for c in copies if c.proc.poll() is None]
         self.assertEqual(len(running), 1)
         for c in copies:
