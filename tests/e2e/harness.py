@@ -6,7 +6,7 @@ A test file is a Python script whose cases take a Session:
 
     def window_shows_page(s):
         probe = s.start_probe({"label": "main", "title": "Sonde"})
-        wid = s.wait_window(title="Sonde", wm_class="backend_probe")
+        wid = s.wait_window(title="Sonde", wm_class="org.example.backendprobe")
         ...
 
     if __name__ == "__main__":
