@@ -28,6 +28,12 @@ def serve(s, root, tls):
     return int(server.lines[0])
 
 
+def main_window(s):
+    # Titled "Talvo" until the page reports the front's fallback instance, then after it.
+    s.wait_until(lambda: s.find_windows(title="Talvo") or s.find_windows(title="Talvo \u2014 talvo.app"),
+                 what="the principal window")
+
+
 def installs_the_newer_build(s):
     old = harness.program("UPDATE_OLD", "build/*/tests/e2e/update_probe/talvo-update-probe-1_59_0")
     new = harness.program("UPDATE_NEW", "build/*/tests/e2e/update_probe/talvo-update-probe-1_60_0")
@@ -58,7 +64,7 @@ def installs_the_newer_build(s):
                                     "TALVO_E2E_UPDATE_PUBKEY": b64(os.path.join(tls, "minisign.pub")),
                                     "TALVO_E2E_UPDATE_CA": os.path.join(tls, "ca.pem")}, name="talvo")
     first = app.expect(event="started", version="1.59.0")
-    s.wait_window(title="Talvo")
+    main_window(s)
 
     # The new program runs after the restart, in the same process (executed again), from
     # the same file, which now holds the new build with the old mode.
@@ -67,7 +73,7 @@ def installs_the_newer_build(s):
     assert digest(installed) == digest(new)
     assert os.stat(installed).st_mode & 0o7777 == 0o755
     assert sorted(os.listdir(os.path.dirname(installed))) == ["talvo"]
-    s.wait_window(title="Talvo")
+    main_window(s)
     assert "updater:" not in app.stderr_text(), app.stderr_text()
     # The new program finds nothing newer than itself and stays.
     s.wait_until(lambda: sum(1 for l in open(os.path.join(root, "requests.log")) if "latest.json" in l) >= 2,
