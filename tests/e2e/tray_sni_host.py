@@ -70,6 +70,18 @@ class Item:
             Gio.DBusCallFlags.NONE, 5000, None)
         return reply.unpack() if reply is not None else None
 
+    def record_signals(self):
+        """From now on, the signals on the bus (the item and its menu are the only senders
+        in a test session) land in self.signals as
+        (interface, name), in arrival order."""
+        self.signals = []
+
+        def heard(_conn, _sender, _path, interface, name, _params, *_):
+            self.signals.append((interface, name))
+
+        self._subscription = self.connection.signal_subscribe(
+            None, None, None, None, None, Gio.DBusSignalFlags.NONE, heard, None)
+
     def properties(self):
         (props,) = self._call(self.path, "org.freedesktop.DBus.Properties", "GetAll",
                               GLib.Variant("(s)", (ITEM_INTERFACE,)), "(a{sv})")

@@ -131,6 +131,48 @@ def clicks_reach_the_program(s):
         w.close()
 
 
+def tray_changed_after_creation(s):
+    """Texts, marks, tooltip, image and the whole menu change while the item is shown, and the
+    host is told of each: dbusmenu's signals for the menu, NewToolTip and NewIcon."""
+    w = watcher(s)
+    try:
+        probe = start(s)
+        probe.expect(event="ready")
+        item = registered_item(w, probe)
+        item.record_signals()
+        item.layout()  # as a panel does first; dbusmenu tells of changes only once it is read
+        since = probe.mark()
+
+        probe.send("text tray-quit Quitter la sonde")
+        probe.expect(event="text", id="tray-quit", ok=True, since=since)
+        s.wait_until(lambda: sni.find(item.layout(), "Quitter la sonde"), what="the new text in the host's menu")
+        s.wait_until(lambda: ("com.canonical.dbusmenu", "ItemsPropertiesUpdated") in item.signals,
+                     what="ItemsPropertiesUpdated")
+
+        probe.send("tooltip Sonde — 3 messages")
+        probe.expect(event="tooltip", ok=True, since=since)
+        s.wait_until(lambda: (sni.ITEM_INTERFACE, "NewToolTip") in item.signals, what="NewToolTip")
+        s.wait_until(lambda: item.properties()["ToolTip"][2] == "Sonde — 3 messages", what="the new tooltip")
+        assert item.properties()["Title"] == "Sonde — 3 messages"
+
+        probe.send("icon")
+        probe.expect(event="icon", ok=True, since=since)
+        s.wait_until(lambda: (sni.ITEM_INTERFACE, "NewIcon") in item.signals, what="NewIcon")
+        s.wait_until(lambda: list(item.properties()["IconPixmap"][0][2][:4]) == [0x88, 0x55, 0x66, 0x77],
+                     what="the new image")
+
+        probe.send("menu")
+        probe.expect(event="menu-set", ok=True, since=since)
+        s.wait_until(lambda: ("com.canonical.dbusmenu", "LayoutUpdated") in item.signals, what="LayoutUpdated")
+        layout = s.wait_until(
+            lambda: (lambda l: l if [c["props"].get("label") for c in l["children"]] == ["Nouveau menu"] else None)(
+                item.layout()), what="the new menu in the host")
+        item.click(layout["children"][0]["id"])
+        probe.expect(event="menu", id="tray-new", since=since)
+    finally:
+        w.close()
+
+
 def context_menu_without_dbusmenu(s):
     """A host that does not read the exported menu asks the item to show it: the menu opens
     where asked, with no event to the program, and its entries work."""
@@ -209,5 +251,6 @@ def tray_that_cannot_be_made(s):
 
 
 if __name__ == "__main__":
-    harness.main(item_properties_and_menu, clicks_reach_the_program, context_menu_without_dbusmenu,
+    harness.main(item_properties_and_menu, clicks_reach_the_program, tray_changed_after_creation,
+                 context_menu_without_dbusmenu,
                  watcher_started_later, menu_on_left_click, one_icon_per_program, tray_that_cannot_be_made)

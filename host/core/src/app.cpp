@@ -46,6 +46,15 @@ Result<void> check_menu(Backend& backend, const Menu& menu) {
   return backend.check_accelerators(menu);
 }
 
+// A tray image must be pixels of the size it says, and not empty.
+Result<void> check_tray_icon(const Icon& icon) {
+  if (icon.width == 0 || icon.height == 0)
+    return error(ErrorKind::invalid_argument, "tray: the image is empty");
+  if (icon.rgba.size() != size_t(icon.width) * icon.height * 4)
+    return error(ErrorKind::invalid_argument, "tray: the image is not width × height RGBA pixels");
+  return {};
+}
+
 }  // namespace
 
 Result<std::optional<Menu>> App::set_menu(Menu bar) {
@@ -67,8 +76,10 @@ std::optional<Menu> App::menu() const {
 Result<TrayIcon> App::create_tray(TraySpec spec) {
   return core_->on_ui([&]() -> Result<TrayIcon> {
     if (spec.menu) HOST_TRY(check_menu(*core_->backend, *spec.menu));
+    HOST_TRY(check_tray_icon(spec.icon));
     auto tray = std::make_shared<TrayCore>();
     tray->spec = std::move(spec);
+    tray->app = core_;
     tray->native = HOST_TRY(core_->backend->create_tray(tray));
     std::lock_guard lock(core_->menu_mutex);
     core_->trays.push_back(tray);
@@ -89,8 +100,63 @@ Result<void> App::set_menu_item_checked(const std::string& id, bool checked) {
   });
 }
 
+Result<void> App::set_menu_item_text(const std::string& id, std::string text) {
+  return core_->on_ui([&]() -> Result<void> {
+    if (!core_->set_item_text(id, text))
+      return error(ErrorKind::not_found, "no item \"" + id + "\" in the menus");
+    return {};
+  });
+}
+
 const TraySpec& TrayIcon::spec() const {
   return core_->spec;
+}
+
+namespace {
+
+// Runs change on the UI thread with the tray's application, while both are alive.
+template <class Fn>
+Result<void> change_tray(const std::shared_ptr<TrayCore>& tray, Fn change) {
+  auto app = tray ? tray->app.lock() : nullptr;
+  if (!app) return error(ErrorKind::destroyed, "the tray icon is gone");
+  return app->on_ui([&]() -> Result<void> {
+    if (!tray->native) return error(ErrorKind::destroyed, "the tray icon is gone");
+    return change(*app);
+  });
+}
+
+}  // namespace
+
+Result<void> TrayIcon::set_menu(std::optional<Menu> menu) {
+  return change_tray(core_, [&](AppCore& app) -> Result<void> {
+    if (menu) HOST_TRY(check_menu(*app.backend, *menu));
+    {
+      std::lock_guard lock(app.menu_mutex);
+      core_->spec.menu = std::move(menu);
+    }
+    return core_->native->set_menu(core_->spec.menu);
+  });
+}
+
+Result<void> TrayIcon::set_tooltip(std::string tooltip) {
+  return change_tray(core_, [&](AppCore& app) -> Result<void> {
+    {
+      std::lock_guard lock(app.menu_mutex);
+      core_->spec.tooltip = std::move(tooltip);
+    }
+    return core_->native->set_tooltip(core_->spec.tooltip);
+  });
+}
+
+Result<void> TrayIcon::set_icon(Icon icon) {
+  return change_tray(core_, [&](AppCore& app) -> Result<void> {
+    HOST_TRY(check_tray_icon(icon));
+    {
+      std::lock_guard lock(app.menu_mutex);
+      core_->spec.icon = std::move(icon);
+    }
+    return core_->native->set_icon(core_->spec.icon);
+  });
 }
 
 Opener App::opener() const {

@@ -58,24 +58,60 @@ std::optional<bool> AppCore::check_mark(const std::string& id) const {
   return mark;
 }
 
+namespace {
+
+// Changes every item of the bar and the trays' menus that `which` picks; the last one
+// changed, if any.
+template <class Which, class Change>
+std::optional<MenuItem> change_items(std::optional<Menu>& bar,
+                                     const std::vector<std::shared_ptr<TrayCore>>& trays, Which which,
+                                     Change change) {
+  std::optional<MenuItem> changed;
+  auto visit = [&](Menu& menu) {
+    for_each_menu_item(menu.items, [&](MenuItem& item) {
+      if (!which(item)) return;
+      change(item);
+      changed = item;
+    });
+  };
+  if (bar) visit(*bar);
+  for (const auto& tray : trays)
+    if (tray->spec.menu) visit(*tray->spec.menu);
+  return changed;
+}
+
+}  // namespace
+
 bool AppCore::set_check_mark(const std::string& id, bool checked) {
   std::optional<MenuItem> changed;
   {
     std::lock_guard lock(menu_mutex);
-    auto mark = [&](Menu& menu) {
-      for_each_menu_item(menu.items, [&](MenuItem& item) {
-        if (item.kind != MenuKind::check || item.id != id) return;
-        item.checked = checked;
-        changed = item;
-      });
-    };
-    if (app_menu) mark(*app_menu);
-    for (const auto& tray : trays)
-      if (tray->spec.menu) mark(*tray->spec.menu);
+    changed = change_items(
+        app_menu, trays, [&](const MenuItem& item) { return item.kind == MenuKind::check && item.id == id; },
+        [&](MenuItem& item) { item.checked = checked; });
   }
   if (!changed) return false;
   backend->menu_item_changed(*changed);
   return true;
+}
+
+bool AppCore::set_item_text(const std::string& id, const std::string& text) {
+  std::vector<MenuItem> changed;
+  {
+    std::lock_guard lock(menu_mutex);
+    // A check item and a plain item may share an id across menus; each is told as it is.
+    change_items(
+        app_menu, trays,
+        [&](const MenuItem& item) {
+          return (item.kind == MenuKind::check || item.kind == MenuKind::item) && item.id == id;
+        },
+        [&](MenuItem& item) {
+          item.text = text;
+          changed.push_back(item);
+        });
+  }
+  for (const MenuItem& item : changed) backend->menu_item_changed(item);
+  return !changed.empty();
 }
 
 void AppCore::emit_tray_event(const std::shared_ptr<TrayCore>& tray, const TrayEvent& event) {

@@ -21,6 +21,10 @@ class GtkTray final : public NativeTray {
   void detach() { services_ = nullptr; }
   SniTray& tray() { return *tray_; }
 
+  Result<void> set_menu(const std::optional<Menu>& menu) override { return tray_->set_menu(menu); }
+  Result<void> set_tooltip(const std::string& /*tooltip*/) override { return tray_->tooltip_changed(); }
+  Result<void> set_icon(const Icon& /*icon*/) override { return tray_->icon_changed(); }
+
  private:
   DesktopServices* services_;
   std::unique_ptr<SniTray> tray_;

@@ -74,9 +74,14 @@ void MenuBar::chosen(const MenuItem& item) {
 }
 
 void MenuBar::item_changed(const MenuItem& item) {
-  if (item.kind != MenuKind::check) return;
+  if (item.kind != MenuKind::check && item.kind != MenuKind::item) return;
   for (auto& b : bindings_) {
-    if (b->item.kind != MenuKind::check || b->item.id != item.id) continue;
+    if (b->item.kind != item.kind || b->item.id != item.id) continue;
+    if (b->item.text != item.text) {
+      b->item.text = item.text;
+      gtk_menu_item_set_label(GTK_MENU_ITEM(b->widget), mnemonic_label(item.text).c_str());
+    }
+    if (item.kind != MenuKind::check) continue;
     b->item.checked = item.checked;
     g_signal_handler_block(b->widget, b->handler);
     gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(b->widget), item.checked);

@@ -92,13 +92,6 @@ GVariant* pixmap_array(const Icon& icon) {
   return g_variant_builder_end(&pixmaps);
 }
 
-std::optional<std::string> check_icon(const Icon& icon) {
-  if (icon.width == 0 || icon.height == 0) return "the tray image is empty";
-  if (icon.rgba.size() != size_t(icon.width) * icon.height * 4)
-    return "the tray image is not width × height RGBA pixels";
-  return std::nullopt;
-}
-
 }  // namespace
 
 struct SniTray::State {
@@ -116,8 +109,8 @@ struct SniTray::State {
 
   GObjectPtr<DbusmenuServer> server;
   GObjectPtr<DbusmenuMenuitem> root;
-  std::unordered_map<DbusmenuMenuitem*, MenuItem> items;           // the leaves, as shown
-  std::unordered_multimap<std::string, DbusmenuMenuitem*> checks;  // check items by id
+  std::unordered_map<DbusmenuMenuitem*, MenuItem> items;          // the leaves, as shown
+  std::unordered_multimap<std::string, DbusmenuMenuitem*> by_id;  // the leaves with an id
   OwnedWidgetPtr popup;
 
   ~State();
@@ -137,6 +130,8 @@ struct SniTray::State {
   void show_popup(int x, int y);
 
   void register_with_watcher(const char* owner);
+  Result<void> emit(const char* signal, GVariant* parameters = nullptr);
+  void export_menu();
 };
 
 namespace {
@@ -258,7 +253,7 @@ GObjectPtr<DbusmenuMenuitem> SniTray::State::build_item(const MenuItem& item) {
     rebuild_children(mi, item);
   } else if (item.kind != MenuKind::separator) {
     items.emplace(mi, item);
-    if (item.kind == MenuKind::check) checks.emplace(item.id, mi);
+    if (!item.id.empty()) by_id.emplace(item.id, mi);
     g_signal_connect(mi, DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED, G_CALLBACK(on_item_activated), this);
   }
   return built;
@@ -269,10 +264,10 @@ void SniTray::State::forget_subtree(DbusmenuMenuitem* mi) {
     forget_subtree(DBUSMENU_MENUITEM(c->data));
   auto found = items.find(mi);
   if (found == items.end()) return;
-  auto range = checks.equal_range(found->second.id);
+  auto range = by_id.equal_range(found->second.id);
   for (auto it = range.first; it != range.second; ++it) {
     if (it->second == mi) {
-      checks.erase(it);
+      by_id.erase(it);
       break;
     }
   }
@@ -392,8 +387,6 @@ host::Result<std::unique_ptr<SniTray>> SniTray::create(
     const std::shared_ptr<host::TrayCore>& tray, std::function<void(const host::MenuItem&)> on_menu_item,
     std::function<void(const host::TrayEvent&)> on_event) {
   if (!tray) return host::error(host::ErrorKind::not_found, "tray: no tray given");
-  if (auto bad = check_icon(tray->spec.icon))
-    return host::error(host::ErrorKind::invalid_argument, "tray: " + *bad);
   auto state = std::make_unique<State>();
   state->tray = tray;
   state->on_menu_item = std::move(on_menu_item);
@@ -418,15 +411,7 @@ host::Result<std::unique_ptr<SniTray>> SniTray::create(
   // A second icon of the same program fails here: the item's path is taken.
   if (!state->object_id) return fail("cannot export the item", err);
 
-  if (state->has_menu()) {
-    state->server = GObjectPtr<DbusmenuServer>::adopt(dbusmenu_server_new(kMenuPath));
-    state->root = GObjectPtr<DbusmenuMenuitem>::adopt(dbusmenu_menuitem_new());
-    for (const MenuItem& item : tray->spec.menu->items) {
-      if (auto built = state->build_item(item))
-        dbusmenu_menuitem_child_append(state->root.get(), built.get());
-    }
-    dbusmenu_server_set_root(state->server.get(), state->root.get());
-  }
+  if (state->has_menu()) state->export_menu();
 
   state->bus_name = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-1";
   auto reply = GVariantPtr::adopt(g_dbus_connection_call_sync(
@@ -449,15 +434,64 @@ host::Result<std::unique_ptr<SniTray>> SniTray::create(
 }
 
 void SniTray::menu_item_changed(const host::MenuItem& item) {
-  // Only a check item's mark changes once the menu is built; the tray's own copy is shown,
-  // since a bar's item with the same id may carry another text.
-  if (item.kind != MenuKind::check) return;
-  auto range = state_->checks.equal_range(item.id);
+  // The tray's own copy is shown, since a bar's item with the same id may be of another kind.
+  auto range = state_->by_id.equal_range(item.id);
   for (auto it = range.first; it != range.second; ++it) {
     MenuItem& shown = state_->items.at(it->second);
+    if (shown.kind != item.kind) continue;
     shown.checked = item.checked;
+    shown.text = item.text;
     state_->apply(it->second, shown);
   }
+}
+
+Result<void> SniTray::State::emit(const char* signal, GVariant* parameters) {
+  GErrorPtr err;
+  if (!g_dbus_connection_emit_signal(connection.get(), nullptr, kItemPath, kItemInterface, signal, parameters,
+                                     err.out()))
+    return error(ErrorKind::io, std::string("tray: cannot tell the host: ") + err.message());
+  return {};
+}
+
+// The dbusmenu server, made once the tray first has a menu; its root is rebuilt in place
+// afterwards, which sends hosts a new layout.
+void SniTray::State::export_menu() {
+  if (!server) {
+    server = GObjectPtr<DbusmenuServer>::adopt(dbusmenu_server_new(kMenuPath));
+    root = GObjectPtr<DbusmenuMenuitem>::adopt(dbusmenu_menuitem_new());
+    dbusmenu_server_set_root(server.get(), root.get());
+  }
+  MenuItem top = MenuItem::submenu("", has_menu() ? tray->spec.menu->items : std::vector<MenuItem>{});
+  rebuild_children(root.get(), top);
+}
+
+host::Result<void> SniTray::set_menu(const std::optional<host::Menu>& menu) {
+  if (menu || state_->server) state_->export_menu();
+  // Where the menu is, and whether a left click opens it, may have changed with it.
+  GVariantBuilder changed;
+  g_variant_builder_init(&changed, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&changed, "{sv}", "Menu", state_->property("Menu"));
+  g_variant_builder_add(&changed, "{sv}", "ItemIsMenu", state_->property("ItemIsMenu"));
+  GVariantBuilder none;
+  g_variant_builder_init(&none, G_VARIANT_TYPE("as"));
+  GErrorPtr err;
+  if (!g_dbus_connection_emit_signal(state_->connection.get(), nullptr, kItemPath,
+                                     "org.freedesktop.DBus.Properties", "PropertiesChanged",
+                                     g_variant_new("(sa{sv}as)", kItemInterface, &changed, &none), err.out()))
+    return error(ErrorKind::io, std::string("tray: cannot tell the host: ") + err.message());
+  return {};
+}
+
+host::Result<void> SniTray::tooltip_changed() {
+  // The title is the tooltip's text too.
+  HOST_TRY(state_->emit("NewTitle"));
+  return state_->emit("NewToolTip");
+}
+
+host::Result<void> SniTray::icon_changed() {
+  // The tooltip carries the image as well.
+  HOST_TRY(state_->emit("NewIcon"));
+  return state_->emit("NewToolTip");
 }
 
 }  // namespace host::gtk

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "host/detail/window_core.hpp"
 #include "host/result.hpp"
@@ -19,9 +20,14 @@ class SniTray {
       const std::shared_ptr<host::TrayCore>& tray, std::function<void(const host::MenuItem&)> on_menu_item,
       std::function<void(const host::TrayEvent&)> on_event);
 
-  // An installed item changed (a check item's mark): shown on the tray's items with its
-  // id, if any.
+  // An installed item changed (a check item's mark, an item's text): shown on the tray's
+  // items with its id, if any.
   void menu_item_changed(const host::MenuItem& item);
+  // The tray's spec already holds the new value; hosts are told (dbusmenu's layout, the
+  // item's NewToolTip / NewIcon signals).
+  host::Result<void> set_menu(const std::optional<host::Menu>& menu);
+  host::Result<void> tooltip_changed();
+  host::Result<void> icon_changed();
 
   ~SniTray();
   SniTray(const SniTray&) = delete;

@@ -1,6 +1,10 @@
 // A small program on the host API with a tray icon and a tray menu, for the end-to-end
 // tests. It prints what reaches it as JSON lines on stdout and reads commands on stdin:
 //   check <id> <0|1>    sets a check item's mark
+//   text <id> <text>    sets an item's text
+//   tooltip <text>      replaces the tooltip
+//   icon                replaces the image (its first pixel becomes 55 66 77 88)
+//   menu                replaces the menu by one item "Nouveau menu" (id tray-new)
 //   quit                ends the program
 // Options: --bad-icon (an image whose size does not match its pixels),
 //          --menu-on-left-click (the item asks hosts to open the menu on a left click),
@@ -74,6 +78,8 @@ struct Options {
   bool second_tray = false;
 };
 
+host::TrayIcon the_tray;
+
 host::Result<void> build_tray(host::App& app, const Options& options) {
   using host::MenuItem;
   const host::Shortcut text{host::modifiers::alt, "Space"};
@@ -103,6 +109,7 @@ host::Result<void> build_tray(host::App& app, const Options& options) {
   host::TraySpec again = spec;
   auto tray = app.create_tray(std::move(spec));
   if (!tray) return tray.error();
+  the_tray = tray.value();
   if (options.second_tray) {
     auto second = app.create_tray(std::move(again));
     print({{"event", "second-tray"},
@@ -117,6 +124,20 @@ void run_command(host::App& app, const std::string& line) {
   int mark = 0;
   if (line == "quit") {
     app.exit(0);
+  } else if (line.starts_with("text ") && std::sscanf(line.c_str(), "text %127s", id) == 1) {
+    const std::string text = line.substr(line.find(' ', 5) + 1);
+    const bool ok = app.set_menu_item_text(id, text).ok();
+    print({{"event", "text"}, {"id", id}, {"ok", ok}});
+  } else if (line.starts_with("tooltip ")) {
+    print({{"event", "tooltip"}, {"ok", the_tray.set_tooltip(line.substr(8)).ok()}});
+  } else if (line == "icon") {
+    host::Icon icon = probe_icon(false);
+    const uint8_t first[] = {0x55, 0x66, 0x77, 0x88};
+    std::copy(std::begin(first), std::end(first), icon.rgba.begin());
+    print({{"event", "icon"}, {"ok", the_tray.set_icon(std::move(icon)).ok()}});
+  } else if (line == "menu") {
+    host::Menu menu{{host::MenuItem::item("tray-new", "Nouveau menu")}};
+    print({{"event", "menu-set"}, {"ok", the_tray.set_menu(std::move(menu)).ok()}});
   } else if (std::sscanf(line.c_str(), "check %127s %d", id, &mark) == 2) {
     const bool ok = app.set_menu_item_checked(id, mark != 0).ok();
     print({{"event", "checked"}, {"id", id}, {"ok", ok}});

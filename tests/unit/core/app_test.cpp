@@ -216,4 +216,39 @@ TEST(Opener, ADeniedAddressIsNotOpenedEvenWhereAllowed) {
   EXPECT_EQ(raw->opened_urls(), std::vector<std::string>{"https://x.org/a"});
 }
 
+// A tray changes after it is made: menu, tooltip and image replaced, an item's text and mark
+// set by id; what is refused leaves the tray as it was.
+TEST(Menus, TrayChangesAfterItIsMade) {
+  std::vector<std::string> heard;
+  host::Builder builder;
+  builder.on_menu_event([&](host::App&, const std::string& id) { heard.push_back(id); });
+  auto b = build(std::move(builder));
+  host::run(b.app);
+  host::TraySpec spec;
+  spec.icon = host::Icon{{0, 0, 0, 255}, 1, 1};
+  spec.tooltip = "Talvo";
+  spec.menu = host::Menu{{host::MenuItem::item("show", "Afficher")}};
+  auto tray = b.app.create_tray(spec).value();
+
+  ASSERT_TRUE(b.app.set_menu_item_text("show", "Afficher Talvo").ok());
+  EXPECT_EQ(tray.spec().menu->items[0].text, "Afficher Talvo");
+  EXPECT_EQ(b.app.set_menu_item_text("nothing", "x").error().kind, host::ErrorKind::not_found);
+
+  ASSERT_TRUE(tray.set_tooltip("Talvo — 2 messages").ok());
+  ASSERT_TRUE(tray.set_icon(host::Icon{{1, 2, 3, 4, 5, 6, 7, 8}, 2, 1}).ok());
+  EXPECT_EQ(tray.set_icon(host::Icon{{1, 2, 3}, 1, 1}).error().kind, host::ErrorKind::invalid_argument);
+  EXPECT_EQ(tray.spec().icon.width, 2u);
+  EXPECT_EQ(tray.spec().tooltip, "Talvo — 2 messages");
+
+  const host::Menu twice{{host::MenuItem::item("a", "A"), host::MenuItem::item("a", "B")}};
+  EXPECT_EQ(tray.set_menu(twice).error().kind, host::ErrorKind::invalid_argument);
+  ASSERT_TRUE(tray.set_menu(host::Menu{{host::MenuItem::check("mode", "Vocal", true, false)}}).ok());
+  EXPECT_FALSE(b.backend->click_menu("show"));
+  ASSERT_TRUE(b.backend->click_menu("mode"));
+  b.backend->pump();
+  EXPECT_EQ(heard, std::vector<std::string>{"mode"});
+  EXPECT_TRUE(b.app.menu_item_checked("mode").value());
+  EXPECT_EQ(b.backend->tray_changes(), (std::vector<std::string>{"tooltip", "icon", "menu"}));
+}
+
 }  // namespace

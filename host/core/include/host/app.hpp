@@ -73,6 +73,8 @@ class App {
   // The host flips it before menu listeners hear the click.
   Result<bool> menu_item_checked(const std::string& id) const;
   Result<void> set_menu_item_checked(const std::string& id, bool checked);
+  // The text of every plain or check item with this id, in the bar and the tray menus.
+  Result<void> set_menu_item_text(const std::string& id, std::string text);
 
   Opener opener() const;
   Clipboard clipboard() const;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,9 +56,14 @@ class NativeWindow {
   }
 };
 
+// One tray icon. Called on the UI thread only, after the core has put the new value in the
+// tray's spec (the value is given again for convenience).
 class NativeTray {
  public:
   virtual ~NativeTray() = default;
+  virtual Result<void> set_menu(const std::optional<Menu>& menu) = 0;
+  virtual Result<void> set_tooltip(const std::string& tooltip) = 0;
+  virtual Result<void> set_icon(const Icon& icon) = 0;
 };
 
 class Backend {
@@ -81,7 +87,8 @@ class Backend {
   // whole tree (check_menu_accelerators names the item it refuses).
   virtual Result<void> check_accelerators(const Menu& /*menu*/) { return {}; }
   virtual Result<void> set_menu(const Menu& bar) = 0;
-  // An installed item changed (so far: a check item's mark, for every item with its id).
+  // An installed item changed (a check item's mark, an item's text), for every item with
+  // its id, in the bar and the tray menus.
   virtual void menu_item_changed(const MenuItem& item) = 0;
   virtual Result<std::unique_ptr<NativeTray>> create_tray(const std::shared_ptr<TrayCore>& tray) = 0;
 

@@ -8,6 +8,7 @@
 
 #include "host/icon.hpp"
 #include "host/menu.hpp"
+#include "host/result.hpp"
 
 namespace host {
 
@@ -38,6 +39,14 @@ class TrayIcon {
   TrayIcon() = default;
   explicit TrayIcon(std::shared_ptr<TrayCore> core) : core_(std::move(core)) {}
   const TraySpec& spec() const;
+
+  // What the icon shows, replaced after it was created; the notification area sees each
+  // change at once. A menu is checked as App::create_tray checks it, an image as it was at
+  // creation; a refusal (ErrorKind::invalid_argument) leaves the icon as it was. Marks and
+  // texts of single items change through App (set_menu_item_checked, set_menu_item_text).
+  Result<void> set_menu(std::optional<Menu> menu);
+  Result<void> set_tooltip(std::string tooltip);
+  Result<void> set_icon(Icon icon);
 
  private:
   std::shared_ptr<TrayCore> core_;

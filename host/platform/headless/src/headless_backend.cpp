@@ -167,7 +167,20 @@ class HeadlessWindow final : public NativeWindow {
   std::weak_ptr<WindowCore> core_;
 };
 
-class HeadlessTray final : public NativeTray {};
+class HeadlessTray final : public NativeTray {
+ public:
+  explicit HeadlessTray(std::vector<std::string>& changes) : changes_(changes) {}
+  Result<void> set_menu(const std::optional<Menu>& /*menu*/) override { return note("menu"); }
+  Result<void> set_tooltip(const std::string& /*tooltip*/) override { return note("tooltip"); }
+  Result<void> set_icon(const Icon& /*icon*/) override { return note("icon"); }
+
+ private:
+  Result<void> note(const char* what) {
+    changes_.push_back(what);
+    return {};
+  }
+  std::vector<std::string>& changes_;
+};
 
 // ---------------------------------------------------------------- backend
 
@@ -272,7 +285,9 @@ void HeadlessBackend::menu_item_changed(const MenuItem& changed) {
   // The installed bar is shown as the core holds it, marks included.
   if (!menu_) return;
   for_each_menu_item(menu_->items, [&](MenuItem& item) {
-    if (item.kind == changed.kind && item.id == changed.id) item.checked = changed.checked;
+    if (item.kind != changed.kind || item.id != changed.id) return;
+    item.checked = changed.checked;
+    item.text = changed.text;
   });
 }
 
@@ -282,7 +297,7 @@ Result<std::unique_ptr<NativeTray>> HeadlessBackend::create_tray(const std::shar
   if (icon.width == 0 || icon.rgba.size() != static_cast<size_t>(icon.width) * icon.height * 4)
     return error(ErrorKind::invalid_argument, "invalid tray icon");
   trays_.push_back(tray);
-  return std::unique_ptr<NativeTray>(std::make_unique<HeadlessTray>());
+  return std::unique_ptr<NativeTray>(std::make_unique<HeadlessTray>(tray_changes_));
 }
 
 void HeadlessBackend::show_dialog(const MessageDialog& dialog, std::function<void(bool)> on_answer) {

@@ -112,6 +112,8 @@ struct AppCore : std::enable_shared_from_this<AppCore> {
   // when no check item has the id).
   std::optional<bool> check_mark(const std::string& id) const;
   bool set_check_mark(const std::string& id, bool checked);
+  // The same for an item's text (plain and check items); false when no item has the id.
+  bool set_item_text(const std::string& id, const std::string& text);
   void emit_tray_event(const std::shared_ptr<TrayCore>& tray, const TrayEvent& event);
   void emit_shortcut(const Shortcut& shortcut, ShortcutState state);
   // Asked before every navigation, top level and sub-frames.

@@ -23,7 +23,8 @@ struct WindowCore {
 };
 
 struct TrayCore {
-  TraySpec spec;
+  TraySpec spec;  // as shown now; changed on the UI thread under the core's menu lock
+  std::weak_ptr<AppCore> app;
   std::unique_ptr<NativeTray> native;
 };
 

@@ -181,6 +181,8 @@ class HeadlessBackend : public Backend {
   const std::optional<Menu>& installed_menu() const { return menu_; }
   int menu_installs() const { return menu_installs_; }
   std::vector<std::shared_ptr<TrayCore>> trays() const { return trays_; }
+  // What the program changed on its trays after creating them: "menu", "tooltip", "icon".
+  const std::vector<std::string>& tray_changes() const { return tray_changes_; }
   const std::optional<std::string>& clipboard_text() const { return clipboard_; }
   const std::vector<std::string>& opened_urls() const { return opened_; }
   std::set<std::string> registered_shortcuts() const;
@@ -207,6 +209,7 @@ class HeadlessBackend : public Backend {
   std::optional<Menu> menu_;
   int menu_installs_ = 0;
   std::vector<std::shared_ptr<TrayCore>> trays_;
+  std::vector<std::string> tray_changes_;
   std::optional<std::string> clipboard_;
   std::vector<std::string> opened_;
   std::vector<Shortcut> grabbed_;
