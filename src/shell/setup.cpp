@@ -1,14 +1,20 @@
+#include <memory>
+
+#include "app_menu.hpp"
+#include "call_window.hpp"
+#include "embedded_icons.hpp"
 #include "hooks.hpp"
 #include "instance_files.hpp"
 #include "link_routing.hpp"
 #include "state.hpp"
+#include "tray_menu.hpp"
 #include "update_check.hpp"
 #include "windows.hpp"
 
 namespace talvo {
 
 // Runs once on the UI thread before any window exists; reads the state files and writes
-// none. The menu bar, tray, call window and the update check join here as they are built.
+// none. A menu bar or tray that cannot be made ends start-up.
 host::Result<void> setup_app(host::App& app) {
   // The instance list, its next free index and its principal, from their files.
   auto list = read_cloud_list(app);
@@ -17,8 +23,13 @@ host::Result<void> setup_app(host::App& app) {
   // The records every hook and command fetches.
   app.manage(std::make_shared<Clouds>(std::move(list)));
   app.manage(std::make_shared<DeepLinkState>());
-  // The principal instance's window; whether it opened is not looked at.
+  // The menu bar, its "Format téléphone" unchecked, on every window present or future.
+  HOST_TRY(app.set_menu(build_app_menu(app, phone_format_item(false))));
+  app.manage(std::make_shared<MobileView>());
+  HOST_TRY(setup_tray(app, embedded_icons::tray_icon()));
+  // The principal instance's window, then the call window; neither outcome is looked at.
   principal_window(app);
+  ensure_call_window(app);
   // The links the program was started with, then those that arrive later.
   if (auto started = app.deep_link().get_current(); started.ok() && started.value())
     route_startup_links(app, *started.value());

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "host/app.hpp"
-#include "host/menu.hpp"
 #include "link_types.hpp"
 
 namespace talvo {
@@ -83,15 +82,17 @@ struct DeepLinkState {
   std::atomic<bool> principal_loaded{false};
 };
 
+// The framework keeps every check mark, found by its item's id: the records name the items.
 struct TrayState {
-  host::CheckMenuItem text_item;
-  host::CheckMenuItem voice_item;
+  explicit TrayState(bool voice_mode) : voice(voice_mode) {}
+  std::string text_item = "tray-text";
+  std::string voice_item = "tray-voice";
   Locked<bool> voice;  // the call mode: true for voice
   std::atomic<bool> signed_in{false};
 };
 
 struct MobileView {
-  host::CheckMenuItem item;
+  std::string item = "mobile-view";  // "Format téléphone" in the menu bar
   Locked<std::pair<double, double>> saved_size{{1280.0, 800.0}};
 };
 

@@ -18,8 +18,11 @@ using testing::Shell;
 
 const testing::Files kTwoInstances{{"clouds", "0\ta.org\n3\tb.org\n"}};
 
+// Setup makes the call window hidden; shown here as the user would have it.
 void open_call_window(Shell& shell) {
-  ASSERT_TRUE(shell.app().window_builder(kCallLabel, "index.html#call").build().ok());
+  auto call = shell.app().get_window(kCallLabel);
+  ASSERT_TRUE(call);
+  ASSERT_TRUE(call->show().ok());
   shell.pump();
 }
 

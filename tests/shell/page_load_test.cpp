@@ -46,8 +46,8 @@ TEST(PageLoad, StartedAndFinishedMarkAnInstanceReady) {
 }
 
 TEST(PageLoad, CallWindowGetsOnlyItsStatementAndOtherLabelsNothing) {
-  Shell shell;
-  ASSERT_TRUE(shell.app().window_builder(kCallLabel, "index.html#call").build().ok());
+  Shell shell;  // setup makes the call window
+  ASSERT_TRUE(shell.window(kCallLabel));
   ASSERT_TRUE(shell.app().window_builder("stray", "index.html").build().ok());
   shell.pump();
   for (auto kind : {Kind::started, Kind::finished}) {

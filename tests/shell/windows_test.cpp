@@ -26,7 +26,7 @@ TEST(Setup, FirstStartOpensMainWithNoServerAndWritesNothing) {
   EXPECT_FALSE(main->spec.data_directory);  // instance 0 keeps the default web data
   EXPECT_TRUE(main->spec.init_scripts.empty());
   EXPECT_FALSE(std::filesystem::exists(shell.roaming()));
-  EXPECT_EQ(shell.backend().all_windows().size(), 1u);
+  EXPECT_EQ(shell.backend().all_windows().size(), 2u);  // and the hidden call window
 }
 
 TEST(Setup, ReadsTheStateFilesAndLeavesThemAsTheyWere) {
@@ -80,7 +80,7 @@ TEST(Windows, OpenCreatesOrBringsBack) {
   EXPECT_TRUE(w->visible);
   EXPECT_TRUE(w->focused);
   EXPECT_EQ(w->title, "Talvo \u2014 b.org");
-  EXPECT_EQ(shell.backend().all_windows().size(), 2u);
+  EXPECT_EQ(shell.backend().all_windows().size(), 3u);  // main, call and cloud-3
 
   // An index nobody knows: a window with no server yet.
   open_cloud_window(shell.app(), 9);

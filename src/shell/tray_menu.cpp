@@ -1,0 +1,44 @@
+#include "tray_menu.hpp"
+
+#include <memory>
+
+#include "call_window.hpp"
+#include "hooks.hpp"
+#include "state.hpp"
+#include "state_files.hpp"
+
+namespace talvo {
+
+host::Menu build_tray_menu(bool voice) {
+  using host::MenuItem;
+  // The accelerators only show the global shortcuts beside the items; those keys act
+  // through the shortcuts themselves.
+  return host::Menu{{
+      MenuItem::item("tray-call-text", "Discussion texte", true, kCallTextShortcut.to_string()),
+      MenuItem::item("tray-call-voice", "Discussion vocale", true, kCallVoiceShortcut.to_string()),
+      MenuItem::separator(),
+      MenuItem::submenu("Action du clic", {MenuItem::check("tray-text", "Texte", true, !voice),
+                                           MenuItem::check("tray-voice", "Vocal", true, voice)}),
+      MenuItem::separator(),
+      MenuItem::item("tray-show", "Afficher Talvo"),
+      MenuItem::separator(),
+      MenuItem::item("tray-quit", "Quitter Talvo"),
+  }};
+}
+
+host::Result<void> setup_tray(host::App& app, std::span<const uint8_t> png) {
+  std::optional<std::string> content;
+  if (auto path = call_mode_file_path(app)) content = read_state_file(*path);
+  const bool voice = voice_mode_from_file(content);
+  host::TraySpec spec;
+  spec.menu = build_tray_menu(voice);
+  app.manage(std::make_shared<TrayState>(voice));
+  spec.icon = HOST_TRY(host::decode_png(png));
+  spec.tooltip = "Talvo";
+  spec.menu_on_left_click = false;
+  spec.on_event = on_tray_icon_click;
+  HOST_TRY(app.create_tray(std::move(spec)));
+  return {};
+}
+
+}  // namespace talvo

@@ -1,0 +1,232 @@
+// The tray, the call mode, the call window and the global shortcuts, on the headless backend.
+#include <gtest/gtest.h>
+
+#include "call_window.hpp"
+#include "fixed_scripts.hpp"
+#include "hooks.hpp"
+#include "shell_fixture.hpp"
+#include "tray_menu.hpp"
+
+namespace talvo {
+namespace {
+
+using host::ButtonState;
+using host::MouseButton;
+using host::TrayEvent;
+using host::TrayEventKind;
+using testing::Shell;
+
+// What the principal page's set_signed_in does for a signed-in user.
+void sign_in(Shell& shell) {
+  shell.app().state<TrayState>().signed_in = true;
+  ASSERT_TRUE(shell.app().global_shortcuts().register_shortcut(kCallTextShortcut).ok());
+  ASSERT_TRUE(shell.app().global_shortcuts().register_shortcut(kCallVoiceShortcut).ok());
+}
+
+bool checked(Shell& shell, const char* id) {
+  return shell.app().menu_item_checked(id).value();
+}
+
+TEST(Tray, MenuIconAndCallWindowAtStart) {
+  Shell shell;
+  ASSERT_EQ(shell.backend().trays().size(), 1u);
+  const auto& spec = shell.backend().trays()[0]->spec;
+  EXPECT_EQ(spec.tooltip, "Talvo");
+  EXPECT_FALSE(spec.menu_on_left_click);
+  EXPECT_EQ((std::pair{spec.icon.width, spec.icon.height}), (std::pair{32u, 32u}));
+  std::vector<std::string> shown;
+  for (const auto& item : spec.menu->items)
+    shown.push_back(item.kind == host::MenuKind::separator ? "—" : item.id + ":" + item.text);
+  EXPECT_EQ(shown, (std::vector<std::string>{"tray-call-text:Discussion texte",
+                                             "tray-call-voice:Discussion vocale", "—", ":Action du clic", "—",
+                                             "tray-show:Afficher Talvo", "—", "tray-quit:Quitter Talvo"}));
+  EXPECT_EQ(spec.menu->items[0].accelerator, "alt+Space");
+  EXPECT_EQ(spec.menu->items[1].accelerator, "shift+control+Space");
+  EXPECT_EQ(spec.menu->items[3].children[0].text, "Texte");
+  EXPECT_EQ(spec.menu->items[3].children[1].text, "Vocal");
+  EXPECT_TRUE(checked(shell, "tray-text"));
+  EXPECT_FALSE(checked(shell, "tray-voice"));
+
+  auto* call = shell.window("call");
+  ASSERT_TRUE(call);
+  const host::WindowSpec& w = call->spec;
+  EXPECT_EQ(w.page, "index.html#call");
+  EXPECT_EQ(w.inner_size, (host::LogicalSize{680, 220}));
+  EXPECT_TRUE(w.centered);
+  EXPECT_FALSE(w.resizable || w.visible || w.decorations || w.drag_drop_handler);
+  EXPECT_TRUE(w.transparent && w.always_on_top && w.skip_taskbar);
+  EXPECT_EQ(w.additional_browser_args, shell.window("main")->spec.additional_browser_args);
+  EXPECT_FALSE(w.data_directory);  // instance 0's web data
+  EXPECT_FALSE(call->visible);
+}
+
+TEST(Tray, CallModeFileAtStart) {
+  struct Case {
+    std::optional<std::string> file;
+    bool voice;
+  };
+  for (const Case& c : {Case{std::nullopt, false}, Case{"voice\n", true}, Case{" voice ", true},
+                        Case{"Voice", false}, Case{"text", false}, Case{"vocal", false}}) {
+    testing::Files files;
+    if (c.file) files["call-mode"] = *c.file;
+    Shell shell(files);
+    EXPECT_EQ(shell.app().state<TrayState>().voice.get(), c.voice) << c.file.value_or("(none)");
+    EXPECT_EQ(checked(shell, "tray-voice"), c.voice);
+    EXPECT_EQ(checked(shell, "tray-text"), !c.voice);
+    EXPECT_EQ(shell.file("call-mode"), c.file);  // start-up writes nothing
+  }
+}
+
+TEST(Tray, ChoosingTheModeChecksOneItemAndWritesTheFile) {
+  Shell shell;
+  ASSERT_TRUE(shell.backend().click_menu("tray-voice"));
+  shell.pump();
+  EXPECT_TRUE(checked(shell, "tray-voice"));
+  EXPECT_FALSE(checked(shell, "tray-text"));
+  EXPECT_EQ(shell.file("call-mode"), "voice");
+  // The checked item chosen again: the click took the mark off, the shell puts it back.
+  std::filesystem::remove(shell.roaming() / "call-mode");
+  ASSERT_TRUE(shell.backend().click_menu("tray-voice"));
+  shell.pump();
+  EXPECT_TRUE(checked(shell, "tray-voice"));
+  EXPECT_FALSE(checked(shell, "tray-text"));
+  EXPECT_EQ(shell.file("call-mode"), "voice");
+  ASSERT_TRUE(shell.backend().click_menu("tray-text"));
+  shell.pump();
+  EXPECT_EQ(shell.file("call-mode"), "text");
+  EXPECT_FALSE(shell.app().state<TrayState>().voice.get());
+}
+
+TEST(Tray, ModeKeptInMemoryWhenTheFileCannotBeWritten) {
+  Shell shell({}, [](auto&, host::headless::FakeEnvironment& env) {
+    env.set_base_dir(host::DataDir::roaming, std::nullopt);
+  });
+  ASSERT_TRUE(shell.backend().click_menu("tray-voice"));
+  shell.pump();
+  EXPECT_TRUE(shell.app().state<TrayState>().voice.get());
+  EXPECT_TRUE(checked(shell, "tray-voice"));
+}
+
+TEST(Tray, OnlyALeftReleaseOpensTheCall) {
+  Shell shell;
+  sign_in(shell);
+  for (const TrayEvent& e : {TrayEvent{TrayEventKind::click, MouseButton::left, ButtonState::down},
+                             TrayEvent{TrayEventKind::click, MouseButton::right, ButtonState::up},
+                             TrayEvent{TrayEventKind::click, MouseButton::middle, ButtonState::up},
+                             TrayEvent{TrayEventKind::double_click, MouseButton::left, ButtonState::up},
+                             TrayEvent{TrayEventKind::enter, MouseButton::left, ButtonState::up},
+                             TrayEvent{TrayEventKind::move, MouseButton::left, ButtonState::up},
+                             TrayEvent{TrayEventKind::leave, MouseButton::left, ButtonState::up}}) {
+    shell.backend().tray_event(e);
+    shell.pump();
+  }
+  EXPECT_FALSE(shell.window("call")->visible);
+  EXPECT_TRUE(shell.window("call")->evaluated.empty());
+
+  shell.backend().tray_event(TrayEvent{TrayEventKind::click, MouseButton::left, ButtonState::up});
+  shell.pump();
+  auto* call = shell.window("call");
+  EXPECT_TRUE(call->visible && call->focused);
+  EXPECT_EQ(call->evaluated, std::vector<std::string>{show_call_js(false)});
+  // Clicked again while visible: the script runs again and the window stays.
+  shell.backend().tray_event(TrayEvent{TrayEventKind::click, MouseButton::left, ButtonState::up});
+  shell.pump();
+  EXPECT_TRUE(call->visible);
+  EXPECT_EQ(call->evaluated.size(), 2u);
+}
+
+TEST(Tray, SignedOutClickShowsThePrincipalWindow) {
+  Shell shell(testing::Files{{"clouds", "0\ta.org\n3\tb.org\n"}, {"principal", "3"}});
+  ASSERT_TRUE(shell.window("cloud-3"));
+  ASSERT_TRUE(shell.window("cloud-3")->spec.data_directory);
+  EXPECT_EQ(shell.window("call")->spec.data_directory, shell.local() / "cloud-3");
+  ASSERT_TRUE(shell.backend().window("cloud-3"));
+  ASSERT_TRUE(shell.window("cloud-3"));
+  // Closed by the user: the click opens it again.
+  shell.backend().request_close("cloud-3");
+  shell.pump();
+  ASSERT_FALSE(shell.window("cloud-3"));
+  shell.backend().tray_event(TrayEvent{TrayEventKind::click, MouseButton::left, ButtonState::up});
+  shell.pump();
+  auto* principal = shell.window("cloud-3");
+  ASSERT_TRUE(principal);
+  EXPECT_TRUE(principal->visible && principal->focused);
+  EXPECT_FALSE(shell.window("call")->visible);
+  EXPECT_TRUE(shell.window("call")->evaluated.empty());
+}
+
+TEST(Shortcuts, PressToggleReleaseNothing) {
+  Shell shell;
+  auto& b = shell.backend();
+  // Before a signed-in report the keys are not the program's.
+  b.press_shortcut(kCallTextShortcut);
+  shell.pump();
+  EXPECT_FALSE(shell.window("call")->visible);
+  sign_in(shell);
+  auto* call = shell.window("call");
+  b.press_shortcut(kCallTextShortcut, host::ShortcutState::released);
+  shell.pump();
+  EXPECT_FALSE(call->visible);
+  b.press_shortcut(kCallTextShortcut);
+  shell.pump();
+  EXPECT_TRUE(call->visible);
+  EXPECT_EQ(call->evaluated.back(), show_call_js(false));
+  b.press_shortcut(kCallTextShortcut);
+  shell.pump();
+  EXPECT_FALSE(call->visible);
+  // Shown for text, the voice keys hide it; pressed again they show it for voice.
+  b.press_shortcut(kCallTextShortcut);
+  b.press_shortcut(kCallVoiceShortcut);
+  shell.pump();
+  EXPECT_FALSE(call->visible);
+  b.press_shortcut(kCallVoiceShortcut);
+  shell.pump();
+  EXPECT_TRUE(call->visible);
+  EXPECT_EQ(call->evaluated.back(), show_call_js(true));
+  EXPECT_EQ(call->evaluated.size(), 3u);
+}
+
+TEST(Shortcuts, OtherShortcutsAndAMissingCallWindowDoNothing) {
+  Shell shell;
+  sign_in(shell);
+  on_global_shortcut(kCallTextShortcut, kCallVoiceShortcut, shell.app(),
+                     host::Shortcut{host::modifiers::alt, "F4"}, host::ShortcutState::pressed);
+  EXPECT_FALSE(shell.window("call")->visible);
+  ASSERT_TRUE(shell.app().get_window("call")->destroy().ok());
+  shell.pump();
+  ASSERT_FALSE(shell.window("call"));
+  shell.backend().press_shortcut(kCallTextShortcut);
+  ASSERT_TRUE(shell.backend().click_menu("tray-call-voice"));
+  shell.pump();
+  EXPECT_FALSE(shell.window("call"));  // not made again without a change of principal
+}
+
+TEST(CallScript, ExactText) {
+  EXPECT_EQ(
+      show_call_js(true),
+      "location.hash = '#call/voice';\n"
+      "         if (window.__talvoSession !== localStorage.getItem('talvo.access')) location.reload();\n"
+      "         else { document.querySelector('textarea[name=draft]')?.focus(); "
+      "dispatchEvent(new Event('talvo-call-open')); }");
+  EXPECT_TRUE(show_call_js(false).starts_with("location.hash = '#call';\n"));
+}
+
+TEST(Tray, ACorruptImageEndsSetup) {
+  Shell shell;
+  const std::vector<uint8_t> corrupt{0x89, 'P', 'N', 'G', 0, 1, 2};
+  auto made = setup_tray(shell.app(), corrupt);
+  ASSERT_FALSE(made.ok());
+  EXPECT_EQ(shell.backend().trays().size(), 1u);
+}
+
+// A menu bar or tray icon that cannot be made ends start-up before any window opens.
+TEST(Setup, MenuOrTrayFailureEndsStartUp) {
+  for (const char* what : {"menu-install", "tray"}) {
+    Shell shell({}, [what](host::headless::HeadlessBackend& b, auto&) { b.fail_next(what); });
+    EXPECT_EQ(shell.environment().exit_code(), 101) << what;
+    EXPECT_TRUE(shell.backend().all_windows().empty()) << what;
+  }
+}
+
+}  // namespace
+}  // namespace talvo
