@@ -2,15 +2,12 @@
 #include "hooks.hpp"
 #include "mobile_view.hpp"
 #include "state.hpp"
+#include "update_check.hpp"
 #include "windows.hpp"
 
 namespace talvo {
 
 namespace {
-
-// The update check's turn after a window was resized or focused. The hourly check itself
-// is the updater's part of the shell; until it joins, this is where it is called.
-void give_update_check_its_turn(const host::App& /*app*/) {}
 
 // The phone-format mark follows the width of the instance window last resized or focused.
 void follow_window_width(host::App& app, const std::string& label) {
@@ -23,7 +20,7 @@ void follow_window_width(host::App& app, const std::string& label) {
         host::ignore_failure(app.set_menu_item_checked(mobile.item, narrow));
     }
   }
-  give_update_check_its_turn(app);
+  maybe_check_for_update(app);
 }
 
 }  // namespace

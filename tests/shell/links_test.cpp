@@ -34,6 +34,13 @@ Texts take_evaluated(host::headless::WindowRecord* w) {
   return out;
 }
 
+// The instance windows made so far; setup's hidden call window is not one.
+size_t instance_windows(Shell& shell) {
+  size_t count = 0;
+  for (const auto* w : shell.backend().all_windows()) count += w->label != "call";
+  return count;
+}
+
 bool evaluated(host::headless::WindowRecord* w, const std::string& script) {
   return w && std::find(w->evaluated.begin(), w->evaluated.end(), script) != w->evaluated.end();
 }
@@ -133,7 +140,7 @@ TEST(SignInLinks, CancellingDropsTheLink) {
   EXPECT_EQ(shell.clouds(), (CloudList{{{0, "a.org"}, {3, "api.b.org"}}, 4, 0}));
   EXPECT_EQ(shell.file("next"), "4");
   EXPECT_EQ(shell.file("clouds"), "0\ta.org\n3\tapi.b.org\n");
-  EXPECT_EQ(shell.backend().all_windows().size(), 1u);
+  EXPECT_EQ(instance_windows(shell), 1u);
   EXPECT_TRUE(links(shell).pending_auth_links.get().empty());
   EXPECT_EQ(process_values().last_active.load(), 0u);
 }
@@ -155,7 +162,7 @@ TEST(NavigationLinks, ToUnlistedLoadedAndNotYetLoadedInstances) {
   take_evaluated(shell.window("main"));
   // Unlisted: nothing opens, nothing is kept.
   deliver(shell, {"talvo://tasks?cloud=elsewhere.org"});
-  EXPECT_EQ(shell.backend().all_windows().size(), 1u);
+  EXPECT_EQ(instance_windows(shell), 1u);
   EXPECT_TRUE(links(shell).pending_targets.get().empty());
   EXPECT_TRUE(take_evaluated(shell.window("main")).empty());
   // Not yet loaded: the target waits for the page.
@@ -317,10 +324,12 @@ TEST(LastActive, SetByInstanceRoutesOnly) {
   navigate_cloud(shell.app(), "b.org", "docs");
   shell.pump();
   EXPECT_EQ(process_values().last_active.load(), 3u);
+  // A route to the principal sets nothing itself; its window then gains the focus, which
+  // the window events count.
   navigate_principal(shell.app(), "tasks");
   shell.pump();
-  EXPECT_EQ(process_values().last_active.load(), 3u);
   EXPECT_TRUE(shell.window("main")->focused);
+  EXPECT_EQ(process_values().last_active.load(), 0u);
   process_values().last_active.store(0);
   apply_auth_link(shell.app(), ParsedAuthLink{"b.org", "x"});
   shell.pump();
@@ -360,7 +369,7 @@ TEST(SecondStart, LinksAndWindowsBroughtForward) {
     shell.pump();
     EXPECT_EQ(shell.backend().pending_dialogs().size(), c.routed ? 1u : 0u) << c.name;
     EXPECT_EQ(main->shown > shown, c.forward) << c.name;
-    EXPECT_EQ(shell.backend().all_windows().size(), 1u) << c.name;
+    EXPECT_EQ(instance_windows(shell), 1u) << c.name;
   }
 }
 
@@ -369,7 +378,8 @@ TEST(SecondStart, TheLastActiveWindowOrElseThePrincipal) {
   load_principal(shell);
   navigate_cloud(shell.app(), "b.org", "docs");
   shell.pump();
-  host::ignore_failure(shell.app().get_window("main")->set_focus());
+  // The user moves to another program: the last active window loses the focus.
+  shell.backend().focus("cloud-3", false);
   shell.pump();
   handle_second_instance(shell.app(), {"/usr/bin/talvo"}, "/");
   shell.pump();

@@ -140,7 +140,8 @@ TEST_F(UpdateCheck, AcceptingAPatchReleaseInstallsIt) {
 
 TEST_F(UpdateCheck, AMinorReleaseInstallsWithoutAskingThenBannerAndRestart) {
   start();
-  for (const char* label : {"cloud-2", "cloud-5", "call", "stray"})
+  // Beside setup's main and call windows.
+  for (const char* label : {"cloud-2", "cloud-5", "stray"})
     ASSERT_TRUE(shell_->app().window_builder(label, "index.html").build());
   shell_->pump();
   publish("1.60.0", "Nouveautés");
