@@ -41,7 +41,8 @@ def instance_report_records_the_server_and_retitles(s):
     app = talvo(s)
     s.wait_window(title="Talvo \u2014 example.com")
     webdata = os.path.join(s.data_home, IDENTIFIER, "webdata")
-    s.wait_until(lambda: local_storage(s, webdata).get("talvo.server") == "https://example.com",
+    # WebKit writes local storage to its file in its own time, late on a loaded machine.
+    s.wait_until(lambda: local_storage(s, webdata).get("talvo.server") == "https://example.com", timeout=60,
                  what="talvo.server in the page's local storage")
     s.wait_until(lambda: read(clouds) == "0\texample.com\n", what="the front's host learnt back")
     app.stop()

@@ -74,7 +74,7 @@ def instance_on_its_server(s):
     webdata = os.path.join(s.data_home, IDENTIFIER, "webdata")
     storage = s.wait_until(
         lambda: local_storage(s, webdata).get("talvo.server") == "https://example.com" and local_storage(s, webdata),
-        what="the front's base, from the server the shell gave it, in the page's local storage")
+        timeout=60, what="the front's base, from the server the shell gave it, in the page's local storage")
     assert storage["talvo.server"] == "https://example.com", storage
     # The page then reports that host, which replaces the listed one.
     clouds = os.path.join(state_dir(s), "clouds")
