@@ -33,6 +33,11 @@ class Desk:
     def start_probe(self):
         probe = self.s.start([harness.program("SHORTCUTS_PROBE", *PROBE)], name="shortcuts_probe")
         probe.expect(event="ready")
+        # With the first synthetic key after the X server starts (the test keyboard takes over),
+        # clients hear of a new keyboard map, and keybinder answers that by dropping every grab
+        # and taking it again: a shortcut typed in that gap reaches the window. So a plain key
+        # goes first, while the program has no grab to lose.
+        self.window_next_is("x", self.window.mark())
         return probe
 
     def xdotool(self, *args):
