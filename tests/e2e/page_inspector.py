@@ -93,8 +93,13 @@ class _Socket:
 def evaluate(port, url_prefix, expression):
     """The value of the expression in the first page whose address begins with url_prefix;
     None when no such page answers (yet)."""
+    return evaluate_in(port, lambda url: url.startswith(url_prefix), expression)
+
+
+def evaluate_in(port, accept, expression):
+    """The value of the expression in the first page whose address accept(address) takes."""
     for url, path in targets(port):
-        if not url.startswith(url_prefix):
+        if not accept(url):
             continue
         try:
             ws = _Socket(port, path)

@@ -1,0 +1,134 @@
+#!/usr/bin/env python3
+"""The Talvo program's tray as a notification-area host sees it, the call window its
+shortcuts show once the principal page reports a session, and the phone format."""
+
+import importlib.util
+import json
+import os
+import sys
+
+# GObject introspection (python3-gi) comes with the system's Python, which need not be
+# the first python3 on the PATH.
+if importlib.util.find_spec("gi") is None and os.path.exists("/usr/bin/python3") and \
+        os.path.realpath(sys.executable) != os.path.realpath("/usr/bin/python3"):
+    os.execv("/usr/bin/python3", ["/usr/bin/python3", *sys.argv])
+
+import harness  # noqa: E402
+import page_inspector  # noqa: E402
+import tray_sni_host as sni  # noqa: E402
+from shell_start_test import entry_wm_class  # noqa: E402
+from tray_sni_test import entry, watcher  # noqa: E402
+
+FRONT = "app://talvo.localhost/index.html"
+
+
+def talvo(s, port=None):
+    env = page_inspector.env(port) if port else None
+    return s.start([harness.program("SHELL", "build/*/src/main/talvo")], env=env, name="talvo")
+
+
+def main_window(s):
+    # Its title may already name the server its page reported.
+    wid = s.wait_until(lambda: s.run(["xdotool", "search", "--onlyvisible", "--name", "^Talvo"],
+                                      check=False).split(), what="the principal window")[0]
+    return int(wid)
+
+
+def in_principal_page(port, expression):
+    # The hidden call window shows the same front, under "#call".
+    return page_inspector.evaluate_in(port, lambda url: url.startswith(FRONT) and "#call" not in url, expression)
+
+
+def page_hashes(port):
+    """location.hash of every front page the inspector lists (None for one that does not answer)."""
+    return sorted(str(page_inspector.evaluate(port, url, "location.hash"))
+                  for url, _ in page_inspector.targets(port) if url.startswith(FRONT))
+
+
+def other_windows(s, *known):
+    """Mapped windows of the program's class besides the known ones."""
+    return [w for w in s.find_windows(wm_class=entry_wm_class()) if w not in known]
+
+
+def tray_menu_and_quit(s):
+    w = watcher(s)
+    try:
+        app = talvo(s)
+        main_window(s)
+        item = w.wait_item(timeout=30)
+        assert item is not None, "the tray never registered with the watcher"
+        props = item.properties()
+        assert props["ToolTip"][2] == "Talvo", props["ToolTip"]
+        layout = item.layout()
+        labels = [c["props"].get("label") for c in layout["children"]]
+        assert labels == ["Discussion texte", "Discussion vocale", None, "Action du clic", None, "Afficher Talvo",
+                          None, "Quitter Talvo"], labels
+        marks = [(c["props"].get("label"), c["props"].get("toggle-state")) for c in entry(layout, "Action du clic")
+                 ["children"]]
+        assert marks == [("Texte", 1), ("Vocal", 0)], marks
+        item.menu_opened()
+        item.click(entry(layout, "Quitter Talvo")["id"])
+        # Its window is still open: quitting from the tray does not wait for it.
+        assert app.wait_exit(timeout=30) == 0
+    finally:
+        w.close()
+
+
+def signed_in_shortcuts_show_the_call_window(s):
+    w = watcher(s)
+    try:
+        port = page_inspector.free_port()
+        talvo(s, port)
+        # Retitled once its page has reported its instance: the load that reports signed out
+        # is behind it.
+        main = s.wait_window(title="Talvo \u2014 talvo.app", timeout=30)
+        s.wait_until(lambda: in_principal_page(port, "document.readyState === 'complete'"), timeout=30,
+                     what="the principal page loaded")
+        # The principal page reports a session as the front does; the promise settles once
+        # the shell has taken it in and registered its shortcuts.
+        report = ("window.shellBridge.invoke('set_signed_in', { signedIn: true })"
+                  ".then(function () { window.e2eSignedIn = true; }); true")
+        s.wait_until(lambda: in_principal_page(port, report), timeout=30, what="the principal page to answer")
+        s.wait_until(lambda: in_principal_page(port, "window.e2eSignedIn === true"), timeout=30,
+                     what="the session report taken in")
+
+        s.key("alt+space", wid=main)
+        call = s.wait_until(lambda: other_windows(s, main), what="the call window")[0]
+        geometry = s.geometry(call)
+        assert (geometry["width"], geometry["height"]) == (680, 220), geometry
+        state = s.xprop(call, "_NET_WM_STATE") or ""
+        assert "_NET_WM_STATE_ABOVE" in state and "_NET_WM_STATE_SKIP_TASKBAR" in state, state
+        # Motif hints: flags, functions, decorations; decorations present and none.
+        hints = s.xprop_numbers(call, "_MOTIF_WM_HINTS")
+        assert hints[0] & 2 and hints[2] == 0, hints
+        s.wait_until(lambda: "#call" in page_hashes(port), what="the call page's fragment")
+
+        s.key("alt+space", wid=call)
+        s.wait_until(lambda: not other_windows(s, main), what="the call window hidden again")
+        s.key("ctrl+shift+space", wid=main)
+        s.wait_until(lambda: other_windows(s, main) == [call], what="the call window shown again")
+        s.wait_until(lambda: "#call/voice" in page_hashes(port), what="the call page in voice mode")
+    finally:
+        w.close()
+
+
+def phone_format(s):
+    talvo(s)
+    main = s.wait_window(title="Talvo \u2014 talvo.app", timeout=30)
+    assert s.geometry(main)["width"] == 1280, s.geometry(main)
+
+    def choose_phone_format():
+        # F10 opens "Fichier"; "Affichage" is the fourth menu, "Format téléphone" its second item.
+        before = s.viewable_windows()
+        s.key("F10", wid=main)
+        s.wait_until(lambda: s.viewable_windows() - before, what="the first menu open")
+        s.key("Right", "Right", "Right", "Down", "Down", "Return")
+
+    choose_phone_format()
+    s.wait_equal(lambda: (s.geometry(main)["width"], s.geometry(main)["height"]), (420, 900), what="the phone size")
+    choose_phone_format()
+    s.wait_equal(lambda: s.geometry(main)["width"], 1280, what="the saved width back")
+
+
+if __name__ == "__main__":
+    harness.main(tray_menu_and_quit, signed_in_shortcuts_show_the_call_window, phone_format)
