@@ -84,6 +84,14 @@ def signed_in_shortcuts_show_the_call_window(s):
         main = s.wait_window(title="Talvo \u2014 talvo.app", timeout=30)
         s.wait_until(lambda: in_principal_page(port, "document.readyState === 'complete'"), timeout=30,
                      what="the principal page loaded")
+        # The first synthetic key on a fresh X server announces a new keyboard map, and the
+        # shortcut library answers it by dropping and retaking its grabs: a plain key goes
+        # through to the page first, while there is no grab to lose.
+        s.wait_until(lambda: in_principal_page(
+            port, "window.addEventListener('keydown', function () { window.e2eKey = true; }); true"),
+            what="the principal page listening for keys")
+        s.key("shift", wid=main)
+        s.wait_until(lambda: in_principal_page(port, "window.e2eKey === true"), what="a plain key in the page")
         # The principal page reports a session as the front does; the promise settles once
         # the shell has taken it in and registered its shortcuts.
         report = ("window.shellBridge.invoke('set_signed_in', { signedIn: true })"
