@@ -1,5 +1,5 @@
 // The core's record of a window and of a tray icon, as a backend is handed them: what was
-// asked for (the spec) and the platform object made for it.
+// asked for (its WindowSpec or TraySpec) and the platform object made for it.
 #pragma once
 
 #include <atomic>
