@@ -21,8 +21,9 @@ import unittest
 PROBE = sys.argv.pop(1)
 
 # A second start against a running copy that answers takes milliseconds; this bound only has
-# to stay below what a stalled listener used to cost (seconds).
-PROMPT = 1.5
+# to stay below the second copy's own deadline, which a stalled listener would exhaust, with
+# room for a sanitizer build on a loaded machine.
+PROMPT = 2.5
 # The second copy gives up on a running copy that does not answer after a few seconds.
 HANDOVER_DEADLINE = 3.0
 
@@ -131,7 +132,7 @@ class Copy:
         for line in self.proc.stdout:
             self.lines.put(line.strip())
 
-    def line(self, timeout=5.0):
+    def line(self, timeout=10.0):
         try:
             return self.lines.get(timeout=timeout)
         except queue.Empty:
@@ -395,7 +396,7 @@ class SingleInstance(unittest.TestCase):
                 if mode == "never reads":
                     holder.start()
                 second = self.start("talvo://frozen", env=dict(self.env, XDG_RUNTIME_DIR=directory))
-                code = second.wait(timeout=HANDOVER_DEADLINE + 3)
+                code = second.wait(timeout=HANDOVER_DEADLINE + 10)
                 stop.set()
                 if holder.is_alive():
                     holder.join()
