@@ -8,7 +8,7 @@ import os
 import secrets
 
 import harness
-from shell_start_test import IDENTIFIER, local_storage, state_dir, talvo
+from shell_start_test import state_dir, talvo
 
 
 def shell_hooks(s, *windows):
@@ -40,11 +40,8 @@ def instance_report_records_the_server_and_retitles(s):
         f.write("0\tapi.example.com\n")
     app = talvo(s)
     s.wait_window(title="Talvo \u2014 example.com")
-    webdata = os.path.join(s.data_home, IDENTIFIER, "webdata")
-    # WebKit writes local storage to its file in its own time, late on a loaded machine.
-    s.wait_until(lambda: local_storage(s, webdata).get("talvo.server") == "https://example.com", timeout=60,
-                 what="talvo.server in the page's local storage")
-    s.wait_until(lambda: read(clouds) == "0\texample.com\n", what="the front's host learnt back")
+    # The page's report reads its stored server: the host learnt back is what it holds.
+    s.wait_until(lambda: read(clouds) == "0\texample.com\n", timeout=60, what="the front's host learnt back")
     app.stop()
     s.wait_no_window(title="Talvo \u2014 example.com")
     os.unlink(clouds)

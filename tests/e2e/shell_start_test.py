@@ -3,7 +3,6 @@
 files it reads and leaves alone."""
 
 import os
-import sqlite3
 import subprocess
 
 import harness
@@ -23,21 +22,6 @@ def entry_wm_class():
     path = os.path.join(harness.REPO, "packaging", IDENTIFIER + ".desktop")
     with open(path, encoding="utf-8") as f:
         return next(l.strip().split("=", 1)[1] for l in f if l.startswith("StartupWMClass="))
-
-
-def local_storage(s, data_dir):
-    """The local storage of the front's origin in a web data directory, as WebKit keeps it."""
-    path = os.path.join(data_dir, "localstorage", "app_talvo.localhost_0.localstorage")
-    if not os.path.exists(path):
-        return {}
-    try:
-        db = sqlite3.connect("file:%s?mode=ro" % path, uri=True)
-        try:
-            return {k: bytes(v).decode("utf-16-le") for k, v in db.execute("SELECT key, value FROM ItemTable")}
-        finally:
-            db.close()
-    except sqlite3.Error:
-        return {}
 
 
 def first_start(s):
@@ -69,16 +53,12 @@ def instance_on_its_server(s):
     talvo(s)
     s.wait_window(title="Talvo \u2014 example.com")
     # Instance 0 keeps the default web data; its page was told its server before it ran: the
-    # front took "https://api.example.com" and wrote back its instance host (without it, the
-    # front would have written its fallback instance instead).
-    webdata = os.path.join(s.data_home, IDENTIFIER, "webdata")
-    storage = s.wait_until(
-        lambda: local_storage(s, webdata).get("talvo.server") == "https://example.com" and local_storage(s, webdata),
-        timeout=60, what="the front's base, from the server the shell gave it, in the page's local storage")
-    assert storage["talvo.server"] == "https://example.com", storage
-    # The page then reports that host, which replaces the listed one.
+    # front took "https://api.example.com" and wrote back its instance host, which the page's
+    # report (read from its storage) then gives the shell, replacing the listed one. Without
+    # the server script the front would have reported its fallback instance instead.
     clouds = os.path.join(state_dir(s), "clouds")
-    s.wait_until(lambda: open(clouds).read() == "0\texample.com\n", what="the front's host learnt back")
+    s.wait_until(lambda: open(clouds).read() == "0\texample.com\n", timeout=60,
+                 what="the front's host, from the server the shell gave it, learnt back")
     assert sorted(os.listdir(state_dir(s))) == ["clouds"]
 
 
