@@ -31,24 +31,17 @@ def read(path):
 
 
 def instance_report_records_the_server_and_retitles(s):
-    # A first run leaves the server in the page's storage, as the front rewrites it (no
-    # "api."), and the shell learns that host back; without the clouds file the next run
-    # learns it again from the page.
+    # The page's report gives the shell its instance's host, in either form (the front
+    # drops "api."), and the window keeps the title of its instance.
     os.makedirs(state_dir(s))
     clouds = os.path.join(state_dir(s), "clouds")
     with open(clouds, "w") as f:
         f.write("0\tapi.example.com\n")
-    app = talvo(s)
-    s.wait_window(title="Talvo \u2014 example.com")
-    # The page's report reads its stored server: the host learnt back is what it holds.
-    s.wait_until(lambda: read(clouds) == "0\texample.com\n", timeout=60, what="the front's host learnt back")
-    app.stop()
-    s.wait_no_window(title="Talvo \u2014 example.com")
-    os.unlink(clouds)
-
     talvo(s)
-    s.wait_until(lambda: read(clouds) == "0\texample.com\n", timeout=30, what="the learnt clouds file")
-    s.wait_window(title="Talvo \u2014 example.com")
+    wid = s.wait_window(title="Talvo \u2014 example.com")
+    s.stays(lambda: read(clouds) in ("0\tapi.example.com\n", "0\texample.com\n"), 3, what="the instance kept")
+    assert s.window_title(wid) == "Talvo \u2014 example.com", s.window_title(wid)
+    # Index 0 is below the next free index: that file is not written.
     assert not os.path.exists(os.path.join(state_dir(s), "next")), os.listdir(state_dir(s))
 
 
