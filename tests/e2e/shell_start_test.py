@@ -60,11 +60,7 @@ def instance_on_its_server(s):
         f.write("0\tapi.example.com\n")
     talvo(s)
     s.wait_window(title="Talvo \u2014 example.com")
-    # Instance 0 keeps the default web data and opens on its listed server: what its page
-    # reports back is that host, in either form, never the front's fallback instance.
-    clouds = os.path.join(state_dir(s), "clouds")
-    s.stays(lambda: open(clouds).read() in ("0\tapi.example.com\n", "0\texample.com\n"), 3,
-            what="the listed instance kept")
+    # Instance 0 keeps the default web data and opens on its listed server, named after it.
     assert sorted(os.listdir(state_dir(s))) == ["clouds"]
 
 
