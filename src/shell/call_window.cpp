@@ -78,6 +78,10 @@ void ensure_call_window(const host::App& app) {
       .disable_drag_drop_handler();
   copy_main_window_option(builder, app.config().windows);
   apply_cloud_data_dir(app, builder, principal);
+  // The call window shares the principal's web storage, where every page of the front writes
+  // back the server it uses: started on another server, it would overwrite the principal's
+  // and the principal's next report would list the instance on the wrong host.
+  apply_server_script(builder, listed_server(app, principal));
   // Nothing retries a failed creation until the next change of principal or start.
   host::ignore_failure(builder.build());
 }

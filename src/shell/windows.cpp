@@ -44,6 +44,15 @@ host::WindowBuilder& apply_cloud_data_dir(const host::App& app, host::WindowBuil
   return builder.data_directory(dir);
 }
 
+std::string listed_server(const host::App& app, uint32_t index) {
+  return app.state<Clouds>().with([index](CloudList& c) { return server_of(c.clouds, index); });
+}
+
+host::WindowBuilder& apply_server_script(host::WindowBuilder& builder, std::string_view server) {
+  if (server.empty()) return builder;
+  return builder.initialization_script(server_script(server));
+}
+
 void show_and_focus(host::Window& window) {
   host::ignore_failure(window.show());
   host::ignore_failure(window.set_focus());
@@ -55,13 +64,12 @@ void open_cloud_window(const host::App& app, uint32_t index) {
     show_and_focus(*existing);
     return;
   }
-  const std::string server =
-      app.state<Clouds>().with([index](CloudList& c) { return server_of(c.clouds, index); });
+  const std::string server = listed_server(app, index);
   auto builder = app.window_builder(label, "index.html");
   builder.title(window_title(server)).inner_size(1280, 800).disable_drag_drop_handler();
   copy_main_window_option(builder, app.config().windows);
   apply_cloud_data_dir(app, builder, index);
-  if (!server.empty()) builder.initialization_script(server_script(server));
+  apply_server_script(builder, server);
   host::ignore_failure(builder.build());
 }
 

@@ -26,6 +26,10 @@ std::string window_title(std::string_view server);
 host::WindowBuilder& copy_main_window_option(host::WindowBuilder& builder,
                                              const std::vector<host::WindowConfig>& windows);
 host::WindowBuilder& apply_cloud_data_dir(const host::App& app, host::WindowBuilder& builder, uint32_t index);
+// The instance's listed server, or "" when it has none.
+std::string listed_server(const host::App& app, uint32_t index);
+// The script that starts every page of the window on that server; nothing for no server.
+host::WindowBuilder& apply_server_script(host::WindowBuilder& builder, std::string_view server);
 
 // Creates the window of an instance, or shows and focuses it when it exists.
 void open_cloud_window(const host::App& app, uint32_t index);

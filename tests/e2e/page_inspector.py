@@ -96,35 +96,44 @@ def evaluate(port, url_prefix, expression):
     return evaluate_in(port, lambda url: url.startswith(url_prefix), expression)
 
 
+def evaluate_all(port, url_prefix, expression):
+    """The value of the expression in every page whose address begins with url_prefix, in the
+    inspector's order (None for a page that does not answer)."""
+    return [_evaluate(port, path, expression) for url, path in targets(port) if url.startswith(url_prefix)]
+
+
 def evaluate_in(port, accept, expression):
     """The value of the expression in the first page whose address accept(address) takes."""
     for url, path in targets(port):
-        if not accept(url):
-            continue
-        try:
-            ws = _Socket(port, path)
-        except OSError:
-            return None
-        try:
-            # A page target answers through the Target domain, once it has announced itself.
-            while True:
-                message = ws.receive()
-                if message.get("method") == "Target.targetCreated":
-                    target = message["params"]["targetInfo"]["targetId"]
-                    break
-            inner = {"id": 2, "method": "Runtime.evaluate",
-                     "params": {"expression": expression, "returnByValue": True}}
-            ws.send({"id": 1, "method": "Target.sendMessageToTarget",
-                     "params": {"targetId": target, "message": json.dumps(inner)}})
-            while True:
-                message = ws.receive()
-                if message.get("method") != "Target.dispatchMessageFromTarget":
-                    continue
-                answer = json.loads(message["params"]["message"])
-                if answer.get("id") == 2:
-                    return answer.get("result", {}).get("result", {}).get("value")
-        except (OSError, ValueError, KeyError):
-            return None
-        finally:
-            ws.close()
+        if accept(url):
+            return _evaluate(port, path, expression)
     return None
+
+
+def _evaluate(port, path, expression):
+    try:
+        ws = _Socket(port, path)
+    except OSError:
+        return None
+    try:
+        # A page target answers through the Target domain, once it has announced itself.
+        while True:
+            message = ws.receive()
+            if message.get("method") == "Target.targetCreated":
+                target = message["params"]["targetInfo"]["targetId"]
+                break
+        inner = {"id": 2, "method": "Runtime.evaluate",
+                 "params": {"expression": expression, "returnByValue": True}}
+        ws.send({"id": 1, "method": "Target.sendMessageToTarget",
+                 "params": {"targetId": target, "message": json.dumps(inner)}})
+        while True:
+            message = ws.receive()
+            if message.get("method") != "Target.dispatchMessageFromTarget":
+                continue
+            answer = json.loads(message["params"]["message"])
+            if answer.get("id") == 2:
+                return answer.get("result", {}).get("result", {}).get("value")
+    except (OSError, ValueError, KeyError):
+        return None
+    finally:
+        ws.close()

@@ -31,14 +31,15 @@ def read(path):
 
 
 def instance_report_records_the_server_and_retitles(s):
-    # The window keeps the title of its instance whatever form of the host the page reports
-    # (the front drops "api."; e2e.shell_start checks what the list then holds).
+    # The page's report gives the shell its instance's host, in either form (the front
+    # drops "api."), and the window keeps the title of its instance.
     os.makedirs(state_dir(s))
     clouds = os.path.join(state_dir(s), "clouds")
     with open(clouds, "w") as f:
         f.write("0\tapi.example.com\n")
     talvo(s)
     wid = s.wait_window(title="Talvo \u2014 example.com")
+    s.stays(lambda: read(clouds) in ("0\tapi.example.com\n", "0\texample.com\n"), 3, what="the instance kept")
     assert s.window_title(wid) == "Talvo \u2014 example.com", s.window_title(wid)
     # Index 0 is below the next free index: that file is not written.
     assert not os.path.exists(os.path.join(state_dir(s), "next")), os.listdir(state_dir(s))

@@ -6,9 +6,11 @@ import os
 import subprocess
 
 import harness
+import page_inspector
 
 IDENTIFIER = "com.kelmora.talvo.desktop"
 FALLBACK_TITLE = "Talvo \u2014 talvo.app"
+FRONT = "app://talvo.localhost/"
 
 
 def talvo(s, *args):
@@ -58,9 +60,20 @@ def instance_on_its_server(s):
     os.makedirs(state_dir(s))
     with open(os.path.join(state_dir(s), "clouds"), "w") as f:
         f.write("0\tapi.example.com\n")
-    talvo(s)
+    port = page_inspector.free_port()
+    s.start([harness.program("SHELL", "build/*/src/main/talvo")], env=page_inspector.env(port), name="talvo")
     s.wait_window(title="Talvo \u2014 example.com")
-    # Instance 0 keeps the default web data and opens on its listed server, named after it.
+    # Instance 0 keeps the default web data and opens on its listed server. Its page and the
+    # hidden call window's share that storage, and each writes back the server it uses: once
+    # both have loaded (the principal's report comes with its load), the list still holds the
+    # listed host, in either form, never the front's fallback instance.
+    s.wait_until(lambda: sorted(page_inspector.evaluate_all(port, FRONT, "document.readyState")) ==
+                 ["complete", "complete"], timeout=60, what="the principal and call pages loaded")
+    clouds = os.path.join(state_dir(s), "clouds")
+    s.stays(lambda: open(clouds).read() in ("0\tapi.example.com\n", "0\texample.com\n"), 3,
+            what="the listed instance kept")
+    assert page_inspector.evaluate_all(port, FRONT, "localStorage.getItem('talvo.server')") == \
+        ["https://example.com"] * 2
     assert sorted(os.listdir(state_dir(s))) == ["clouds"]
 
 

@@ -6,6 +6,7 @@
 #include "fixed_scripts.hpp"
 #include "hooks.hpp"
 #include "instances_menu.hpp"
+#include "page_scripts.hpp"
 #include "principal.hpp"
 #include "shell_fixture.hpp"
 #include "windows.hpp"
@@ -220,6 +221,8 @@ TEST(Principal, WithoutACallWindowOneIsMade) {
   shell.pump();
   ASSERT_TRUE(shell.window("call"));
   EXPECT_EQ(shell.window("call")->spec.data_directory, shell.local() / "cloud-2");
+  // It shares the new principal's storage, so it starts on that instance's server too.
+  EXPECT_EQ(shell.window("call")->spec.init_scripts, std::vector<std::string>{server_script("b.org")});
 }
 
 TEST(Forget, WhatChangesAndWhatDoesNot) {

@@ -56,7 +56,8 @@ TEST(Tray, MenuIconAndCallWindowAtStart) {
   EXPECT_FALSE(w.resizable || w.visible || w.decorations || w.drag_drop_handler);
   EXPECT_TRUE(w.transparent && w.always_on_top && w.skip_taskbar);
   EXPECT_EQ(w.additional_browser_args, shell.window("main")->spec.additional_browser_args);
-  EXPECT_FALSE(w.data_directory);  // instance 0's web data
+  EXPECT_FALSE(w.data_directory);       // instance 0's web data
+  EXPECT_TRUE(w.init_scripts.empty());  // no server known: the front's own fallback
   EXPECT_FALSE(call->visible);
 }
 
@@ -140,6 +141,8 @@ TEST(Tray, SignedOutClickShowsThePrincipalWindow) {
   ASSERT_TRUE(shell.window("cloud-3"));
   ASSERT_TRUE(shell.window("cloud-3")->spec.data_directory);
   EXPECT_EQ(shell.window("call")->spec.data_directory, shell.local() / "cloud-3");
+  // The two pages share storage where each writes back its server: both start on the principal's.
+  EXPECT_EQ(shell.window("call")->spec.init_scripts, shell.window("cloud-3")->spec.init_scripts);
   ASSERT_TRUE(shell.backend().window("cloud-3"));
   ASSERT_TRUE(shell.window("cloud-3"));
   // Closed by the user: the click opens it again.
