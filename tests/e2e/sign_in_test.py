@@ -1,0 +1,168 @@
+#!/usr/bin/env python3
+"""Signing in for real: the Talvo program against a test instance on loopback over HTTPS
+(tests/support/test_instance_server.py). A magic link handed to a second start signs the
+instance's page in, the shell hears the session (its call shortcut comes alive), and a
+message sent from the call window reaches the principal page, which opens the conversation.
+
+The instance's certificate comes from a test authority made for this run. The program
+trusts it because it runs in a private mount namespace whose system CA bundle is the
+machine's plus that authority: no check is turned off and the machine is left as it was.
+An instance host carries no port, so the server listens on 443 of a loopback address of
+its own (127.x.y.z), which the session reaches without its proxy."""
+
+import json
+import os
+import random
+import shutil
+import subprocess
+import sys
+
+import harness
+import page_inspector
+
+IDENTIFIER = "com.kelmora.talvo.desktop"
+SYSTEM_BUNDLE = "/etc/ssl/certs/ca-certificates.crt"
+PAGE = "app://talvo.localhost/"
+SECRET = "9fQ2-lien_magique"
+
+
+def can_use_namespaces():
+    return os.geteuid() == 0 and shutil.which("unshare") and subprocess.run(
+        ["unshare", "--mount", "true"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+
+
+class TestInstance:
+    """The test authority, the server on 127.x.y.z:443 and what it was asked."""
+
+    def __init__(self, s):
+        if not can_use_namespaces():
+            harness.skip("needs root and unshare to trust the test authority in a private mount namespace")
+        support = os.environ.get("TALVO_TEST_SUPPORT") or os.path.join(harness.REPO, "tests", "support")
+        self.address = "127.%d.%d.%d" % (random.randint(1, 254), random.randint(0, 255), random.randint(1, 254))
+        keys = os.path.join(s.root, "keys")
+        s.run(["bash", os.path.join(support, "make_update_fixture.sh"), keys, self.address])
+        self.bundle = os.path.join(s.root, "ca-bundle.crt")
+        with open(self.bundle, "w") as out:
+            for path in (SYSTEM_BUNDLE, os.path.join(keys, "ca.pem")):
+                with open(path) as f:
+                    out.write(f.read().rstrip("\n") + "\n")
+        self.log = os.path.join(s.root, "requests.log")
+        open(self.log, "w").close()
+        server = s.start([sys.executable, os.path.join(support, "test_instance_server.py"), "--cert",
+                          os.path.join(keys, "server.pem"), "--key", os.path.join(keys, "server.key"), "--log",
+                          self.log, "--secret", SECRET, "--address", self.address, "--port", "443"],
+                         name="test_instance")
+        s.wait_until(lambda: server.lines, what="the test instance listening")
+        s.env["no_proxy"] = s.env["NO_PROXY"] = s.env["no_proxy"] + "," + self.address
+
+    def requests(self, method=None, path=None):
+        with open(self.log) as f:
+            entries = [json.loads(line) for line in f if line.endswith("\n")]
+        return [e for e in entries if (method is None or e["method"] == method) and
+                (path is None or e["path"].split("?", 1)[0] == path)]
+
+
+def talvo_trusting(s, instance, inspector_port):
+    """The program in a private mount namespace where the system bundle holds the test authority."""
+    program = harness.program("SHELL", "build/*/src/main/talvo")
+    script = 'mount --bind "$1" "$2" && exec "$3"'
+    return s.start(["unshare", "--mount", "--propagation", "private", "sh", "-c", script, "sh", instance.bundle,
+                    SYSTEM_BUNDLE, program], env=page_inspector.env(inspector_port), name="talvo")
+
+
+def page_url(port, call):
+    """The address of the instance's page (call false) or the call window's page."""
+    for url, _ in page_inspector.targets(port):
+        if url.startswith(PAGE) and ("#call" in url) == call:
+            return url
+    return None
+
+
+def in_page(port, expression, call=False):
+    url = page_url(port, call)
+    return page_inspector.evaluate(port, url, expression) if url else None
+
+
+def text_of(port, call=False):
+    return in_page(port, "document.body ? document.body.innerText : ''", call) or ""
+
+
+def keep_screenshot(s, wid, name):
+    """A picture of the window once its page has drawn text below the menu bar (a bare
+    background has a handful of colours, text hundreds), kept with the build's artefacts for
+    people to look at."""
+    def painted():
+        path = s.screenshot(wid, name)
+        page = s.run(["convert", path, "-crop", "100%x100%+0+40", "+repage", "-format", "%k", "info:"])
+        return int(page.strip()) > 50
+    s.wait_until(painted, what="the page of window %d painted" % wid)
+
+
+def magic_link_signs_in_and_the_call_window_reaches_the_page(s):
+    instance = TestInstance(s)
+    state = os.path.join(s.config_home, IDENTIFIER)
+    os.makedirs(state)
+    with open(os.path.join(state, "clouds"), "w") as f:
+        f.write("0\t%s\n" % instance.address)
+    port = page_inspector.free_port()
+    talvo_trusting(s, instance, port)
+    wid = s.wait_window(title="Talvo \u2014 " + instance.address)
+    s.wait_until(lambda: "Connexion" in text_of(port), timeout=30, what="the sign-in pane")
+    keep_screenshot(s, wid, "sign-in")
+
+    # The link reaches the running copy through a second start, which ends at once.
+    link = "talvo://auth/login?cloud=%s#secret=%s" % (instance.address, SECRET)
+    done = subprocess.run([harness.program("SHELL", "build/*/src/main/talvo"), link], env=s.env, timeout=30,
+                          capture_output=True, text=True)
+    assert done.returncode == 0, done.stderr
+
+    # The page validated the secret with the instance, then, reloaded, checked the session
+    # with the token it was given and drew the signed-in home.
+    validated = s.wait_until(lambda: instance.requests("POST", "/api/auth/magic-link/validate"),
+                             what="the secret sent to the instance")
+    assert [e["body"] for e in validated] == [{"secret": SECRET}], validated
+    me = s.wait_until(lambda: instance.requests("GET", "/api/auth/me"), what="the session checked")
+    assert all(e["headers"].get("authorization", "").startswith("Bearer ey") for e in me), me
+    s.wait_until(lambda: "Bonjour Camille" in text_of(port), what="the signed-in home")
+    keep_screenshot(s, wid, "home")
+
+    # The shell heard the session: the call shortcut now shows the call window. A press that
+    # came before the shortcut was live went to the page; only then is it pressed again.
+    def call_window_shown():
+        s.run(["xdotool", "key", "alt+space"])
+        try:
+            return s.wait_until(lambda: in_page(port, "document.visibilityState", call=True) == "visible",
+                                timeout=10, what="the call window")
+        except AssertionError:
+            return False
+
+    s.wait_until(call_window_shown, timeout=40, what="the call window after Alt+Space")
+    call = s.wait_until(lambda: [w for w in s.viewable_windows() if w != wid and s.geometry(w)["width"] == 680],
+                        what="the call window's X window")[0]
+    s.wait_until(lambda: in_page(port, "!!document.querySelector('textarea[name=draft]')", call=True),
+                 what="the call composer")
+    keep_screenshot(s, call, "call-window")
+
+    # A message typed there goes to the principal page, which opens a conversation with it.
+    # Characters of the keyboard's own map: xdotool types others by remapping a key, which the
+    # program may see late.
+    message = "Fais le point sur le dossier Martin"
+    s.focus(call)
+    s.wait_until(lambda: in_page(port, "document.activeElement && document.activeElement.name", call=True) ==
+                 "draft", what="the draft focused")
+    s.type_text(message, wid=call)
+    s.wait_equal(lambda: in_page(port, "document.querySelector('textarea[name=draft]').value", call=True), message,
+                 what="the message typed")
+    s.key("Return", wid=call)
+    created = s.wait_until(lambda: instance.requests("POST", "/api/conversations"), what="a conversation created")
+    # From the principal page's home screen: that page, not the call window, opened it.
+    assert [e["body"] for e in created] == [{"title": message, "context": "new:home:", "space": "personal"}], created
+    sent = s.wait_until(lambda: [e for e in instance.requests("POST") if e["path"].endswith("/messages")],
+                        what="the first prompt sent")
+    assert [e["body"]["text"] for e in sent] == [message], sent
+    s.wait_until(lambda: "Le fil \u00ab conv-" in text_of(port), what="the conversation open in the principal page")
+    keep_screenshot(s, wid, "conversation")
+
+
+if __name__ == "__main__":
+    harness.main(magic_link_signs_in_and_the_call_window_reaches_the_page)
