@@ -99,18 +99,19 @@ def evaluate(port, url_prefix, expression):
 def evaluate_all(port, url_prefix, expression):
     """The value of the expression in every page whose address begins with url_prefix, in the
     inspector's order (None for a page that does not answer)."""
-    return [_evaluate(port, path, expression) for url, path in targets(port) if url.startswith(url_prefix)]
+    return [evaluate_at(port, path, expression) for url, path in targets(port) if url.startswith(url_prefix)]
 
 
 def evaluate_in(port, accept, expression):
     """The value of the expression in the first page whose address accept(address) takes."""
     for url, path in targets(port):
         if accept(url):
-            return _evaluate(port, path, expression)
+            return evaluate_at(port, path, expression)
     return None
 
 
-def _evaluate(port, path, expression):
+def evaluate_at(port, path, expression):
+    """The value of the expression in the page at the inspector's socket path."""
     try:
         ws = _Socket(port, path)
     except OSError:

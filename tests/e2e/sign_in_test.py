@@ -24,6 +24,7 @@ IDENTIFIER = "com.kelmora.talvo.desktop"
 SYSTEM_BUNDLE = "/etc/ssl/certs/ca-certificates.crt"
 PAGE = "app://talvo.localhost/"
 SECRET = "9fQ2-lien_magique"
+CONNECTED = "Agenda partagé est connecté à votre compte."
 
 
 def can_use_namespaces():
@@ -70,21 +71,27 @@ def talvo_trusting(s, instance, inspector_port):
                     SYSTEM_BUNDLE, program], env=page_inspector.env(inspector_port), name="talvo")
 
 
-def page_url(port, call):
-    """The address of the instance's page (call false) or the call window's page."""
-    for url, _ in page_inspector.targets(port):
-        if url.startswith(PAGE) and ("#call" in url) == call:
-            return url
+def in_page(port, expression, call=False, server=None):
+    """The expression's value in an instance window's page (call false) or in the call
+    window's page, told apart by width (the call window is 680 pixels wide, or 0 while
+    hidden; instance windows wider), since the call page's address loses "#call" once it has
+    loaded; with a server, only in a page whose storage names it ("https://" and the host).
+    One evaluation per page: the inspector may not answer a second connection made right
+    after the first."""
+    tests = ["innerWidth %s 680" % ("<=" if call else ">")]
+    if server is not None:
+        tests.append("localStorage.getItem('talvo.server') === %s" % json.dumps("https://" + server))
+    wrapped = "(%s) ? [%s] : null" % (" && ".join(tests), expression)
+    for url, path in page_inspector.targets(port):
+        if url.startswith(PAGE):
+            value = page_inspector.evaluate_at(port, path, wrapped)
+            if value is not None:
+                return value[0]
     return None
 
 
-def in_page(port, expression, call=False):
-    url = page_url(port, call)
-    return page_inspector.evaluate(port, url, expression) if url else None
-
-
-def text_of(port, call=False):
-    return in_page(port, "document.body ? document.body.innerText : ''", call) or ""
+def text_of(port, call=False, server=None):
+    return in_page(port, "document.body ? document.body.innerText : ''", call, server) or ""
 
 
 def keep_screenshot(s, wid, name):
@@ -98,23 +105,59 @@ def keep_screenshot(s, wid, name):
     s.wait_until(painted, what="the page of window %d painted" % wid)
 
 
-def magic_link_signs_in_and_the_call_window_reaches_the_page(s):
+def press(s, port, wid, server, button):
+    """Clicks the page's button of that text where the window shows it (the web view fills
+    the window below the menu bar)."""
+    find = "[...document.querySelectorAll('button')].find(b => b.textContent.trim() === %s)" % json.dumps(button)
+    where = s.wait_until(lambda: in_page(port, "(() => { const e = %s; if (!e) return null; "
+                                               "const r = e.getBoundingClientRect(); "
+                                               "return [r.x + r.width / 2, r.y + r.height / 2, innerHeight]; })()"
+                                         % find, server=server), what="the button " + button)
+    x, y, view_height = where
+    s.click(wid, int(x), int(y + s.geometry(wid)["height"] - view_height))
+
+
+def install_browser(s, record):
+    """The session's web browser: a desktop entry, default for https, that notes the address."""
+    apps = os.path.join(s.data_home, "applications")
+    os.makedirs(apps, exist_ok=True)
+    script = os.path.join(s.root, "browser.sh")
+    with open(script, "w") as f:
+        f.write('#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s"\n' % record)
+    os.chmod(script, 0o700)
+    with open(os.path.join(apps, "test-browser.desktop"), "w") as f:
+        f.write("[Desktop Entry]\nType=Application\nName=Navigateur de test\nExec=%s %%u\n"
+                "MimeType=x-scheme-handler/https;\nNoDisplay=true\n" % script)
+    with open(os.path.join(s.config_home, "mimeapps.list"), "w") as f:
+        f.write("[Default Applications]\nx-scheme-handler/https=test-browser.desktop\n")
+
+
+def second_start(s, link, env=None):
+    done = subprocess.run([harness.program("SHELL", "build/*/src/main/talvo"), link], env=dict(s.env, **(env or {})),
+                          timeout=30, capture_output=True, text=True)
+    assert done.returncode == 0, done.stderr
+
+
+def signed_in(s, principal=None):
+    """The program on the test instance, its page signed in by a magic link given to a second
+    start: (the instance, the inspector's port, the instance's window). The test instance is
+    the principal (index 0), or index 1 after a principal of another host, whose window is
+    then the one open at start; the link opens the test instance's."""
     instance = TestInstance(s)
     state = os.path.join(s.config_home, IDENTIFIER)
     os.makedirs(state)
+    hosts = [instance.address] if principal is None else [principal, instance.address]
     with open(os.path.join(state, "clouds"), "w") as f:
-        f.write("0\t%s\n" % instance.address)
+        f.write("".join("%d\t%s\n" % (i, host) for i, host in enumerate(hosts)))
     port = page_inspector.free_port()
     talvo_trusting(s, instance, port)
-    wid = s.wait_window(title="Talvo \u2014 " + instance.address)
-    s.wait_until(lambda: "Connexion" in text_of(port), timeout=30, what="the sign-in pane")
-    keep_screenshot(s, wid, "sign-in")
+    first = s.wait_window(title="Talvo \u2014 " + hosts[0])
+    s.wait_until(lambda: "Connexion" in text_of(port, server=hosts[0]), timeout=30, what="the sign-in pane")
+    keep_screenshot(s, first, "sign-in")
 
     # The link reaches the running copy through a second start, which ends at once.
-    link = "talvo://auth/login?cloud=%s#secret=%s" % (instance.address, SECRET)
-    done = subprocess.run([harness.program("SHELL", "build/*/src/main/talvo"), link], env=s.env, timeout=30,
-                          capture_output=True, text=True)
-    assert done.returncode == 0, done.stderr
+    second_start(s, "talvo://auth/login?cloud=%s#secret=%s" % (instance.address, SECRET))
+    wid = s.wait_window(title="Talvo \u2014 " + instance.address)
 
     # The page validated the secret with the instance, then, reloaded, checked the session
     # with the token it was given and drew the signed-in home.
@@ -123,7 +166,12 @@ def magic_link_signs_in_and_the_call_window_reaches_the_page(s):
     assert [e["body"] for e in validated] == [{"secret": SECRET}], validated
     me = s.wait_until(lambda: instance.requests("GET", "/api/auth/me"), what="the session checked")
     assert all(e["headers"].get("authorization", "").startswith("Bearer ey") for e in me), me
-    s.wait_until(lambda: "Bonjour Camille" in text_of(port), what="the signed-in home")
+    s.wait_until(lambda: "Bonjour Camille" in text_of(port, server=instance.address), what="the signed-in home")
+    return instance, port, wid
+
+
+def magic_link_signs_in_and_the_call_window_reaches_the_page(s):
+    instance, port, wid = signed_in(s)
     keep_screenshot(s, wid, "home")
 
     # The shell heard the session: the call shortcut now shows the call window. A press that
@@ -160,9 +208,45 @@ def magic_link_signs_in_and_the_call_window_reaches_the_page(s):
     sent = s.wait_until(lambda: [e for e in instance.requests("POST") if e["path"].endswith("/messages")],
                         what="the first prompt sent")
     assert [e["body"]["text"] for e in sent] == [message], sent
-    s.wait_until(lambda: "Le fil \u00ab conv-" in text_of(port), what="the conversation open in the principal page")
+    s.wait_until(lambda: "Le fil \u00ab conv-" in text_of(port, server=instance.address), what="the conversation open in the principal page")
     keep_screenshot(s, wid, "conversation")
 
 
+def oauth_return_reaches_the_window_that_started_it(s):
+    record = os.path.join(s.root, "browser.txt")
+    install_browser(s, record)
+    # The test instance is not the principal: a return that went to the principal window, as
+    # other links do, would be lost.
+    instance, port, wid = signed_in(s, principal="autre.invalid")
+    principal = s.wait_window(title="Talvo \u2014 autre.invalid")
+    press(s, port, wid, instance.address, "Mes outils")
+    s.wait_until(lambda: "Agenda partagé" in text_of(port, server=instance.address), what="the tools screen")
+
+    # Connecting opens the instance's consent page in the browser; the user goes there.
+    press(s, port, wid, instance.address, "Connecter")
+    consent = "https://%s/consent/agenda" % instance.address
+    s.wait_until(lambda: os.path.exists(record) and open(record).read() == consent + "\n", what="the consent page")
+    started = instance.requests("POST", "/api/auth/connections/agenda/start")
+    assert len(started) == 1 and "desktop=1" in started[0]["path"], started
+    # The user is elsewhere meanwhile: a key in the principal window, whose time the browser's
+    # launch of the link carries, as a desktop's launcher does.
+    s.key("shift", wid=principal)
+    pressed = s.wait_until(lambda: s.xprop_numbers(principal, "_NET_WM_USER_TIME"), what="the key's time")[0]
+
+    # The browser comes back through a talvo:// link: the outcome goes to the page that asked,
+    # which has the instance tell what it was, and that window comes forward.
+    second_start(s, "talvo://oauth-return?connection_result=recu-42",
+                 env={"DESKTOP_STARTUP_ID": "navigateur_TIME%d" % (pressed + 1)})
+    reported = s.wait_until(lambda: instance.requests("POST", "/api/auth/connections/result"),
+                            what="the receipt reported to the instance")
+    assert [e["body"] for e in reported] == [{"receipt": "recu-42"}], reported
+    s.wait_until(lambda: CONNECTED in text_of(port, server=instance.address), what="the connect notice")
+    assert "Fermer" in text_of(port, server=instance.address)
+    s.wait_until(lambda: s.focused_window() == wid, what="the window that started it focused")
+    assert CONNECTED not in text_of(port, server="autre.invalid")
+    keep_screenshot(s, wid, "connect-notice")
+
+
 if __name__ == "__main__":
-    harness.main(magic_link_signs_in_and_the_call_window_reaches_the_page)
+    harness.main(magic_link_signs_in_and_the_call_window_reaches_the_page,
+                 oauth_return_reaches_the_window_that_started_it)

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """A Talvo instance's server for the end-to-end tests, on loopback over HTTPS: the sign-in
 endpoints (a magic-link secret that works once, the user's record for a bearer token it
-issued, refreshes), the settings rows, and the conversation calls, as docs/front.md lists
-them. Pages of the embedded front call it from their own origin, so it answers CORS
+issued, refreshes), the settings rows, the conversation calls, and one outside tool to
+connect (its consent page's address, the outcome of a receipt), as docs/front.md lists them. Pages of the embedded front call it from their own origin, so it answers CORS
 preflights for any origin. Each request (method, path, headers, JSON body) is written as a
 JSON line to the log file. It prints its port on standard output once it listens.
 
@@ -21,6 +21,8 @@ import threading
 import time
 
 USER = {"id": "u-1", "email": "camille.martin@exemple.fr", "name": "Camille Martin", "role": "member"}
+TOOL = {"provider": "agenda", "name": "Agenda partagé", "connected": False}
+CONNECTED = "Agenda partagé est connecté à votre compte."
 
 
 def b64url(data):
@@ -34,7 +36,8 @@ def jwt(claims):
 
 
 class Instance:
-    def __init__(self, secrets, log_path):
+    def __init__(self, secrets, log_path, address):
+        self.address = address
         self.lock = threading.Lock()
         self.secrets = set(secrets)
         self.access = set()
@@ -80,7 +83,14 @@ class Instance:
         if method == "GET" and bare == "/db/settings":
             return 200, []
         if method == "GET" and bare == "/api/auth/connections":
-            return 200, []
+            return 200, [TOOL]
+        if method == "POST" and bare == "/api/auth/connections/%s/start" % TOOL["provider"]:
+            return 200, {"url": "https://%s/consent/%s" % (self.address, TOOL["provider"])}
+        if method == "POST" and bare == "/api/auth/connections/result":
+            receipt = body.get("receipt") if isinstance(body, dict) else None
+            if not receipt:
+                return 400, {"code": "invalid"}
+            return 200, {"tone": "success", "message": CONNECTED}
         if method == "GET" and bare == "/api/search":
             return 200, {"results": []}
         if method == "POST" and bare == "/api/conversations":
@@ -99,7 +109,7 @@ def main():
     parser.add_argument("--address", default="127.0.0.1")
     parser.add_argument("--port", type=int, default=0)
     args = parser.parse_args()
-    instance = Instance(args.secret, args.log)
+    instance = Instance(args.secret, args.log, args.address)
 
     class Handler(http.server.BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
