@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""The Talvo program's menu bar, driven from the keyboard as a user does: the tasks page,
-the page's address on the clipboard, new instance windows and forgetting an instance."""
+"""The Talvo program's menu bar: its texts as the accessibility bus reads them, and, driven
+from the keyboard as a user does, the tasks page, the page's address on the clipboard, new
+instance windows and forgetting an instance."""
 
+import json
 import os
 
 import harness
@@ -28,6 +30,35 @@ def open_menu(s, wid, rights):
 
 
 INSTANCES = 4  # Fichier, Aller, Édition, Affichage, Instances
+
+
+A11Y_TREE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "a11y_tree.py")
+
+BAR = [
+    ["Fichier", ["Quitter Talvo"]],
+    ["Aller", ["Nouveau chat", "Rechercher", "T\u00e2ches"]],
+    ["\u00c9dition", ["Annuler", "R\u00e9tablir", None, "Couper", "Copier", "Coller", "Tout s\u00e9lectionner", None,
+                      "Copier l\u2019URL de la page"]],
+    ["Affichage", ["Actualiser la page", None, "Format t\u00e9l\u00e9phone", None, "Plein \u00e9cran", None,
+                   "Console d\u00e9veloppeur"]],
+    ["Instances", ["talvo.app", None, "Nouvelle fen\u00eatre", None,
+                   ["Configurer les instances", [["Instance principale", ["talvo.app"]], None,
+                                                 ["Oublier une instance", ["Aucune instance \u00e0 oublier"]]]]]],
+    ["Aide", ["\u00c0 propos de Talvo"]],
+]
+
+
+def bar_texts(s):
+    # The bar as assistive technologies read it (the accessibility bridge is on for this run).
+    app = s.start([harness.program("SHELL", "build/*/src/main/talvo")], env={"NO_AT_BRIDGE": "0"}, name="talvo")
+    s.wait_window(title="Talvo \u2014 talvo.app", timeout=30)
+    python = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else "python3"
+
+    def tree():
+        out = s.run([python, A11Y_TREE, str(app.pid)], check=False, timeout=60)
+        return json.loads(out or "null")
+
+    s.wait_equal(tree, BAR, timeout=30, what="the menu bar's texts")
 
 
 def tasks_and_page_address(s):
@@ -75,4 +106,4 @@ def forget_closes_and_rewrites_clouds(s):
 
 
 if __name__ == "__main__":
-    harness.main(tasks_and_page_address, new_windows_take_the_next_indexes, forget_closes_and_rewrites_clouds)
+    harness.main(bar_texts, tasks_and_page_address, new_windows_take_the_next_indexes, forget_closes_and_rewrites_clouds)
