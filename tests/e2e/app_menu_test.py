@@ -49,14 +49,17 @@ BAR = [
 
 
 def bar_texts(s):
-    # The bar as assistive technologies read it (the accessibility bridge is on for this run).
-    app = s.start([harness.program("SHELL", "build/*/src/main/talvo")], env={"NO_AT_BRIDGE": "0"}, name="talvo")
+    # The bar as assistive technologies read it, over an accessibility bus of this case's own.
+    a11y = s.accessibility_env()
+    app = s.start([harness.program("SHELL", "build/*/src/main/talvo")], env=a11y, name="talvo")
     s.wait_window(title="Talvo \u2014 talvo.app", timeout=30)
     python = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else "python3"
 
     def tree():
-        out = s.run([python, A11Y_TREE, str(app.pid)], check=False, timeout=60)
-        return json.loads(out or "null")
+        try:
+            return json.loads(s.run([python, A11Y_TREE, str(app.pid)], env=a11y, timeout=60) or "null")
+        except AssertionError as failed:  # the reader itself failed: its reason goes in the message
+            return str(failed)[-400:]
 
     s.wait_equal(tree, BAR, timeout=30, what="the menu bar's texts")
 

@@ -25,7 +25,8 @@ Stable API (other test files rely on it):
   Session.env, .root, .home, .config_home, .data_home, .runtime_dir, .display
   Session.start(argv, env=None, name=None) -> Program
   Session.start_probe(*windows, args=(), env=None) -> Probe
-  Session.run(argv, check=True, timeout=30) -> stdout text (a command under the session's env)
+  Session.run(argv, check=True, timeout=30, env=None) -> stdout text (a command under the session's env)
+  Session.accessibility_env() -> {var: value}    the accessibility bridge on, with a bus of the session's own
   Session.find_windows(title=None, wm_class=None, visible=True) -> [window id]
   Session.wait_window(title=None, wm_class=None, timeout=20, visible=True) -> window id
   Session.wait_no_window(title=None, wm_class=None, timeout=20)
@@ -277,7 +278,8 @@ class Session:
     def __init__(self, name):
         self.name = name
         self.programs = []
-        self._services = []  # (Popen, what): our own Xvfb / dbus-daemon
+        self._services = []  # (Popen, what): our own Xvfb / dbus-daemons
+        self._a11y_address = None
         self.artifacts = os.environ.get("TALVO_E2E_ARTIFACTS") or os.path.join(tempfile.gettempdir(),
                                                                                "talvo-e2e-artifacts")
 
@@ -385,6 +387,28 @@ class Session:
         self.programs.append(p)
         return p
 
+    def accessibility_env(self):
+        """Variables for programs that talk to assistive technologies (pass as env= to start and
+        run): the toolkit's accessibility bridge on, and an accessibility bus of this session's
+        own. The desktop's bus launcher, started by a session bus that has no runtime directory,
+        keeps its socket in $HOME/.cache/at-spi/, which every test session of the machine shares:
+        there a program and its reader can meet another session's bus, or none."""
+        if self._a11y_address is None:
+            config = "/usr/share/defaults/at-spi2/accessibility.conf"
+            if not shutil.which("dbus-daemon") or not os.path.exists(config):
+                skip("no accessibility bus (dbus-daemon, at-spi2-core)")
+            address = "unix:path=" + os.path.join(self.runtime_dir, "a11y-bus")
+            # The registry it starts finds its bus the way the programs do.
+            daemon = subprocess.Popen(["dbus-daemon", "--config-file=" + config, "--nofork", "--print-address=1",
+                                       "--address=" + address],
+                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                                      start_new_session=True, env=dict(self.env, AT_SPI_BUS_ADDRESS=address))
+            self._services.append((daemon, "accessibility bus"))
+            self._a11y_address = daemon.stdout.readline().strip()
+            if not self._a11y_address:
+                raise AssertionError("the accessibility bus did not start")
+        return {"NO_AT_BRIDGE": "0", "AT_SPI_BUS_ADDRESS": self._a11y_address}
+
     def start_probe(self, *windows, args=(), env=None):
         argv = [program("PROBE", "build/*/tests/e2e/backend_probe/backend_probe")]
         for w in windows:
@@ -393,8 +417,10 @@ class Session:
         probe.expect(event="ready")
         return probe
 
-    def run(self, argv, check=True, timeout=30, input=None):
-        done = subprocess.run(argv, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+    def run(self, argv, check=True, timeout=30, input=None, env=None):
+        full_env = dict(self.env)
+        full_env.update(env or {})
+        done = subprocess.run(argv, env=full_env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                               timeout=timeout, input=input)
         if check and done.returncode != 0:
             raise AssertionError("%s failed (%d): %s" % (" ".join(argv), done.returncode, done.stderr.strip()))
