@@ -85,6 +85,10 @@ def new_windows_take_the_next_indexes(s):
         open_menu(s, main, INSTANCES)
         s.key("Up", "Up", "Return")
         s.wait_until(lambda: len(windows()) == count, timeout=30, what="%d instance windows" % count)
+        # Its page reports its instance, and that rebuilds the bar of every window, an open
+        # menu too: the next choice waits for that report (the window's new title).
+        s.wait_until(lambda: all(s.window_title(w) == "Talvo \u2014 talvo.app" for w in windows()), timeout=30,
+                     what="the new window named after its instance")
     s.wait_equal(lambda: read(os.path.join(state_dir(s), "next")), "3", what="the next index")
 
 
