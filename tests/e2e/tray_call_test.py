@@ -50,6 +50,28 @@ def other_windows(s, *known):
     return [w for w in s.find_windows(wm_class=entry_wm_class()) if w not in known]
 
 
+def report_signed_in(s, port, main):
+    """Has the principal page report a signed-in session, as the front does once signed in;
+    returns once the shell has taken it in and registered its shortcuts."""
+    s.wait_until(lambda: in_principal_page(port, "document.readyState === 'complete'"), timeout=30,
+                 what="the principal page loaded")
+    # The first synthetic key on a fresh X server announces a new keyboard map, and the
+    # shortcut library answers it by dropping and retaking its grabs: a plain key goes
+    # through to the page first, while there is no grab to lose.
+    s.wait_until(lambda: in_principal_page(
+        port, "window.addEventListener('keydown', function () { window.e2eKey = true; }); true"),
+        what="the principal page listening for keys")
+    s.key("shift", wid=main)
+    s.wait_until(lambda: in_principal_page(port, "window.e2eKey === true"), what="a plain key in the page")
+    # The principal page reports a session as the front does; the promise settles once
+    # the shell has taken it in and registered its shortcuts.
+    report = ("window.shellBridge.invoke('set_signed_in', { signedIn: true })"
+              ".then(function () { window.e2eSignedIn = true; }); true")
+    s.wait_until(lambda: in_principal_page(port, report), timeout=30, what="the principal page to answer")
+    s.wait_until(lambda: in_principal_page(port, "window.e2eSignedIn === true"), timeout=30,
+                 what="the session report taken in")
+
+
 def tray_menu_and_quit(s):
     w = watcher(s)
     try:
@@ -82,23 +104,7 @@ def signed_in_shortcuts_show_the_call_window(s):
         # Retitled once its page has reported its instance: the load that reports signed out
         # is behind it.
         main = s.wait_window(title="Talvo \u2014 talvo.app", timeout=30)
-        s.wait_until(lambda: in_principal_page(port, "document.readyState === 'complete'"), timeout=30,
-                     what="the principal page loaded")
-        # The first synthetic key on a fresh X server announces a new keyboard map, and the
-        # shortcut library answers it by dropping and retaking its grabs: a plain key goes
-        # through to the page first, while there is no grab to lose.
-        s.wait_until(lambda: in_principal_page(
-            port, "window.addEventListener('keydown', function () { window.e2eKey = true; }); true"),
-            what="the principal page listening for keys")
-        s.key("shift", wid=main)
-        s.wait_until(lambda: in_principal_page(port, "window.e2eKey === true"), what="a plain key in the page")
-        # The principal page reports a session as the front does; the promise settles once
-        # the shell has taken it in and registered its shortcuts.
-        report = ("window.shellBridge.invoke('set_signed_in', { signedIn: true })"
-                  ".then(function () { window.e2eSignedIn = true; }); true")
-        s.wait_until(lambda: in_principal_page(port, report), timeout=30, what="the principal page to answer")
-        s.wait_until(lambda: in_principal_page(port, "window.e2eSignedIn === true"), timeout=30,
-                     what="the session report taken in")
+        report_signed_in(s, port, main)
 
         s.key("alt+space", wid=main)
         call = s.wait_until(lambda: other_windows(s, main), what="the call window")[0]
@@ -113,6 +119,14 @@ def signed_in_shortcuts_show_the_call_window(s):
 
         s.key("alt+space", wid=call)
         s.wait_until(lambda: not other_windows(s, main), what="the call window hidden again")
+        # Pressed from wherever the focus went, as a global shortcut is: shown once more, it
+        # stays, the key's own grab being no loss of focus for it, and hides again.
+        s.key("alt+space")
+        s.wait_until(lambda: other_windows(s, main) == [call], what="the call window shown once more")
+        s.stays(lambda: other_windows(s, main) == [call], 1.0, what="the call window staying shown")
+        s.key("alt+space")
+        s.wait_until(lambda: not other_windows(s, main), what="the call window hidden once more")
+        s.stays(lambda: not other_windows(s, main), 1.0, what="the call window staying hidden")
         s.key("ctrl+shift+space", wid=main)
         s.wait_until(lambda: other_windows(s, main) == [call], what="the call window shown again")
         s.wait_until(lambda: "#call/voice" in page_hashes(port), what="the call page in voice mode")

@@ -4,6 +4,12 @@
 #include <utility>
 
 #include "backend_gtk.hpp"
+
+#ifdef GDK_WINDOWING_X11
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+#endif
+
 #include "glib_ptr.hpp"
 #include "top_frame_guard.hpp"
 #include "window_native.hpp"
@@ -101,9 +107,40 @@ gboolean on_map(GtkWidget*, GdkEvent*, gpointer data) {
   return FALSE;
 }
 
+#ifdef GDK_WINDOWING_X11
+// Whether the X server still gives this window (or the focus window GDK keeps inside it)
+// the keyboard focus.
+bool has_x_focus(WindowState* s) {
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(s->window.get()));
+  if (!gdk || !GDK_IS_X11_WINDOW(gdk)) return false;
+  Display* display = GDK_WINDOW_XDISPLAY(gdk);
+  const ::Window ours = GDK_WINDOW_XID(gdk);
+  ::Window focus = None;
+  int revert = 0;
+  XGetInputFocus(display, &focus, &revert);
+  while (focus != None && focus != PointerRoot) {
+    if (focus == ours) return true;
+    ::Window root = None, parent = None;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, focus, &root, &parent, &children, &count)) return false;
+    if (children) XFree(children);
+    if (parent == root) return false;
+    focus = parent;
+  }
+  return false;
+}
+#endif
+
 void on_active(GObject*, GParamSpec*, gpointer data) {
   WindowState* s = state_of(data);
   const bool active = gtk_window_is_active(s->window.get());
+#ifdef GDK_WINDOWING_X11
+  // While a keyboard grab lasts (a global shortcut's key held down, another program's
+  // menu), GTK counts the focused window as inactive although the focus stays on it: every
+  // press of a global shortcut would tell the window it lost the focus.
+  if (!active && has_x_focus(s)) return;
+#endif
   if (active == s->reported_active) return;
   s->reported_active = active;
   WindowEvent event;
