@@ -12,14 +12,6 @@ from shell_start_test import entry_wm_class, state_dir, talvo
 from tray_call_test import in_principal_page
 
 
-def read(path):
-    try:
-        with open(path, encoding="utf-8") as f:
-            return f.read()
-    except OSError:
-        return None
-
-
 def open_menu(s, wid, rights):
     """Opens the bar's menu that is `rights` to the right of "Fichier"."""
     before = s.viewable_windows()
@@ -89,7 +81,7 @@ def new_windows_take_the_next_indexes(s):
         # menu too: the next choice waits for that report (the window's new title).
         s.wait_until(lambda: all(s.window_title(w) == "Talvo \u2014 talvo.app" for w in windows()), timeout=30,
                      what="the new window named after its instance")
-    s.wait_equal(lambda: read(os.path.join(state_dir(s), "next")), "3", what="the next index")
+    s.wait_equal(lambda: harness.read_text(os.path.join(state_dir(s), "next")), "3", what="the next index")
 
 
 def forget_closes_and_rewrites_clouds(s):
@@ -109,7 +101,7 @@ def forget_closes_and_rewrites_clouds(s):
     dialog = s.wait_window(title="Oublier forget.example ?")
     s.key("Return", wid=dialog)
     s.wait_no_window(title="Talvo \u2014 forget.example")
-    s.wait_equal(lambda: read(clouds), "0\ttalvo.app\n", what="the rewritten clouds file")
+    s.wait_equal(lambda: harness.read_text(clouds), "0\ttalvo.app\n", what="the rewritten clouds file")
 
 
 if __name__ == "__main__":

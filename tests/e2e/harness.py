@@ -75,6 +75,15 @@ class Skip(Exception):
     """The file cannot run here (no display, a tool missing)."""
 
 
+def read_text(path):
+    """The file's text, or None while it cannot be read (not written yet, or gone)."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            return f.read()
+    except OSError:
+        return None
+
+
 def skip(reason):
     raise Skip(reason)
 

@@ -22,14 +22,6 @@ def shell_hooks(s, *windows):
     return probe
 
 
-def read(path):
-    try:
-        with open(path, encoding="utf-8") as f:
-            return f.read()
-    except OSError:
-        return None
-
-
 def instance_report_records_the_server_and_retitles(s):
     # The page's report gives the shell its instance's host, in either form (the front
     # drops "api."), and the window keeps the title of its instance.
@@ -39,7 +31,8 @@ def instance_report_records_the_server_and_retitles(s):
         f.write("0\tapi.example.com\n")
     talvo(s)
     wid = s.wait_window(title="Talvo \u2014 example.com")
-    s.stays(lambda: read(clouds) in ("0\tapi.example.com\n", "0\texample.com\n"), 3, what="the instance kept")
+    s.stays(lambda: harness.read_text(clouds) in ("0\tapi.example.com\n", "0\texample.com\n"), 3,
+            what="the instance kept")
     assert s.window_title(wid) == "Talvo \u2014 example.com", s.window_title(wid)
     # Index 0 is below the next free index: that file is not written.
     assert not os.path.exists(os.path.join(state_dir(s), "next")), os.listdir(state_dir(s))

@@ -12,21 +12,13 @@ import page_inspector
 from shell_start_test import state_dir, talvo
 
 
-def read(path):
-    try:
-        with open(path, encoding="utf-8") as f:
-            return f.read()
-    except OSError:
-        return None
-
-
 def clouds_file(s):
     return os.path.join(state_dir(s), "clouds")
 
 
 def instance_lines(s, host):
     """The lines of the clouds file that name this host."""
-    return [line for line in (read(clouds_file(s)) or "").split("\n") if line.endswith("\t" + host)]
+    return [line for line in (harness.read_text(clouds_file(s)) or "").split("\n") if line.endswith("\t" + host)]
 
 
 def second_start(s, *args):
@@ -44,13 +36,13 @@ def sign_in_link_for_an_unknown_instance(s):
     second_start(s, "talvo://auth/login?cloud=%s#secret=%s" % (host, secret))
     dialog = s.wait_window(title="Confirmer l\u2019instance")
     # Nothing is added before the user answers.
-    assert instance_lines(s, host) == [], read(clouds_file(s))
-    assert read(os.path.join(state_dir(s), "next")) is None
+    assert instance_lines(s, host) == [], harness.read_text(clouds_file(s))
+    assert harness.read_text(os.path.join(state_dir(s), "next")) is None
     assert not s.find_windows(title="Talvo \u2014 " + host)
 
     s.key("Return", wid=dialog)
     s.wait_no_window(title="Confirmer l\u2019instance")
-    s.wait_until(lambda: read(os.path.join(state_dir(s), "next")) == "2", what="the next file")
+    s.wait_until(lambda: harness.read_text(os.path.join(state_dir(s), "next")) == "2", what="the next file")
     s.wait_until(lambda: instance_lines(s, host) == ["1\t" + host], what="the new instance in the clouds file")
     s.wait_window(title="Talvo \u2014 " + host)
     # Its page loaded and ran the sign-in script: the server cannot be reached, and the

@@ -11,9 +11,9 @@ import argparse
 import http.server
 import json
 import os
-import ssl
-import sys
 import threading
+
+import https_serving
 
 
 def main():
@@ -58,13 +58,7 @@ def main():
             self.send_header("Content-Length", "0")
             self.end_headers()
 
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
-    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    context.load_cert_chain(args.cert, args.key)
-    server.socket = context.wrap_socket(server.socket, server_side=True)
-    print(server.server_address[1], flush=True)
-    sys.stdout.close()
-    server.serve_forever()
+    https_serving.serve("127.0.0.1", args.port, Handler, args.cert, args.key)
 
 
 if __name__ == "__main__":

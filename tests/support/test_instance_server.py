@@ -15,9 +15,9 @@ import base64
 import http.server
 import itertools
 import json
-import ssl
-import sys
 import threading
+
+import https_serving
 import time
 
 USER = {"id": "u-1", "email": "camille.martin@exemple.fr", "name": "Camille Martin", "role": "member"}
@@ -154,13 +154,7 @@ def main():
 
         do_GET = do_POST = do_PUT = do_PATCH = do_DELETE = handle_request
 
-    server = http.server.ThreadingHTTPServer((args.address, args.port), Handler)
-    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    context.load_cert_chain(args.cert, args.key)
-    server.socket = context.wrap_socket(server.socket, server_side=True)
-    print(server.server_address[1], flush=True)
-    sys.stdout.close()
-    server.serve_forever()
+    https_serving.serve(args.address, args.port, Handler, args.cert, args.key)
 
 
 if __name__ == "__main__":
