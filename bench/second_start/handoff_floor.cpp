@@ -69,6 +69,10 @@ class BareBackend final : public host::Backend {
   host::Result<void> unregister_shortcut(const host::Shortcut&) override {
     return host::error(host::ErrorKind::unavailable, "no shortcuts here");
   }
+  host::Result<std::vector<host::Monitor>> monitors() override { return std::vector<host::Monitor>(); }
+  host::Result<host::PhysicalPosition> cursor_position() override {
+    return host::error(host::ErrorKind::unavailable, "no pointer here");
+  }
 
  private:
   std::mutex mutex_;

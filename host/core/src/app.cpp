@@ -175,6 +175,16 @@ GlobalShortcuts App::global_shortcuts() const {
   return GlobalShortcuts(core_);
 }
 
+Result<std::vector<Monitor>> App::monitors() const {
+  auto core = core_;
+  return core->on_ui([core] { return core->backend->monitors(); });
+}
+
+Result<PhysicalPosition> App::cursor_position() const {
+  auto core = core_;
+  return core->on_ui([core] { return core->backend->cursor_position(); });
+}
+
 void App::post(std::function<void()> task) const {
   core_->backend->post(std::move(task));
 }

@@ -25,7 +25,7 @@ std::optional<std::filesystem::path> env_dir(const char* name) {
 
 // $HOME when it is an absolute path, else the password database's entry for our uid (as
 // GLib does): a session started without HOME still finds the user's files.
-std::optional<std::filesystem::path> home_dir() {
+std::optional<std::filesystem::path> find_home_dir() {
   if (auto home = env_dir("HOME")) return home;
   long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
   std::vector<char> buffer(hint > 0 ? static_cast<size_t>(hint) : 4096);
@@ -86,7 +86,7 @@ std::string ProcessEnvironment::current_dir() const {
 
 Result<std::filesystem::path> ProcessEnvironment::base_dir(DataDir kind) const {
   if (auto dir = env_dir(kind == DataDir::roaming ? "XDG_CONFIG_HOME" : "XDG_DATA_HOME")) return *dir;
-  auto home = home_dir();
+  auto home = find_home_dir();
   if (!home) return error(ErrorKind::not_found, "no home directory");
   return kind == DataDir::roaming ? *home / ".config" : *home / ".local" / "share";
 }
@@ -106,6 +106,18 @@ std::filesystem::path ProcessEnvironment::read_executable_path() {
 Result<std::filesystem::path> ProcessEnvironment::executable_path() const {
   if (executable_.empty()) return error(ErrorKind::not_found, "the program's own file cannot be found");
   return executable_;
+}
+
+Result<std::filesystem::path> ProcessEnvironment::home_dir() const {
+  auto home = find_home_dir();
+  if (!home) return error(ErrorKind::not_found, "no home directory");
+  return *home;
+}
+
+std::optional<std::string> ProcessEnvironment::variable(const std::string& name) const {
+  const char* v = std::getenv(name.c_str());
+  if (!v) return std::nullopt;
+  return std::string(v);
 }
 
 void ProcessEnvironment::exit_process(int code) {

@@ -108,6 +108,22 @@ Result<std::string> Window::url() const {
   return query<std::string>(core_, [](NativeWindow& n) { return n.url(); });
 }
 
+Result<PhysicalPosition> Window::inner_position() const {
+  return query<PhysicalPosition>(core_, [](NativeWindow& n) { return n.inner_position(); });
+}
+Result<PhysicalSize> Window::outer_size() const {
+  return query<PhysicalSize>(core_, [](NativeWindow& n) { return n.outer_size(); });
+}
+Result<WindowStates> Window::states() const {
+  return query<WindowStates>(core_, [](NativeWindow& n) { return n.states(); });
+}
+Result<Theme> Window::theme() const {
+  return query<Theme>(core_, [](NativeWindow& n) { return n.theme(); });
+}
+Result<PhysicalRect> Window::webview_bounds() const {
+  return query<PhysicalRect>(core_, [](NativeWindow& n) { return n.webview_bounds(); });
+}
+
 WindowBuilder::WindowBuilder(App app, std::string label, std::string page) : app_(app.core()) {
   spec_.label = std::move(label);
   spec_.page = std::move(page);

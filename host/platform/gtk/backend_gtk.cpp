@@ -16,6 +16,7 @@
 #include "main_loop.hpp"
 #include "message_dialog.hpp"
 #include "process.hpp"
+#include "screen.hpp"
 #include "window_native.hpp"
 
 namespace host::gtk {
@@ -277,6 +278,20 @@ Result<void> GtkBackend::register_shortcut(const Shortcut& shortcut) {
 Result<void> GtkBackend::unregister_shortcut(const Shortcut& shortcut) {
   if (!initialized_ || torn_down_) return error(ErrorKind::unavailable, "the GTK backend is not running");
   return services_->unregister_shortcut(shortcut);
+}
+
+}  // namespace host::gtk
+
+namespace host::gtk {
+
+Result<std::vector<Monitor>> GtkBackend::monitors() {
+  return all_monitors();
+}
+
+Result<PhysicalPosition> GtkBackend::cursor_position() {
+  auto position = pointer_position();
+  if (!position) return error(ErrorKind::unavailable, "there is no pointer");
+  return *position;
 }
 
 }  // namespace host::gtk

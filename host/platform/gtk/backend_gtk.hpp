@@ -42,6 +42,8 @@ class GtkBackend final : public Backend {
   Result<void> open_url(const std::string& url) override;
   Result<void> register_shortcut(const Shortcut& shortcut) override;
   Result<void> unregister_shortcut(const Shortcut& shortcut) override;
+  Result<std::vector<Monitor>> monitors() override;
+  Result<PhysicalPosition> cursor_position() override;
 
   // --- for the windows ---
   // What the windows ask of the core and report to it; set once initialised.

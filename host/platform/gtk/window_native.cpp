@@ -6,6 +6,7 @@
 #include "backend_gtk.hpp"
 #include "glib_ptr.hpp"
 #include "page_bridge.hpp"
+#include "screen.hpp"
 #include "top_frame_guard.hpp"
 
 namespace host::gtk {
@@ -26,21 +27,6 @@ std::optional<guint32> token_time(const std::string& token) {
   const unsigned long long t = std::strtoull(digits, &end, 10);
   if (end == digits || *end != '\0') return std::nullopt;
   return static_cast<guint32>(t);
-}
-
-Monitor describe_monitor(GdkMonitor* monitor) {
-  Monitor m;
-  const int scale = gdk_monitor_get_scale_factor(monitor);
-  GdkRectangle area, work;
-  gdk_monitor_get_geometry(monitor, &area);
-  gdk_monitor_get_workarea(monitor, &work);
-  if (const char* model = gdk_monitor_get_model(monitor)) m.name = model;
-  m.position = {area.x * scale, area.y * scale};
-  m.size = {uint32_t(area.width * scale), uint32_t(area.height * scale)};
-  m.work_position = {work.x * scale, work.y * scale};
-  m.work_size = {uint32_t(work.width * scale), uint32_t(work.height * scale)};
-  m.scale_factor = scale;
-  return m;
 }
 
 // Where the top-frame guards' rule lists are compiled: the program's own cache.

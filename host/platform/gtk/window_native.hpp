@@ -35,6 +35,11 @@ class GtkNativeWindow final : public NativeWindow {
   Result<PhysicalPosition> outer_position() const override;
   Result<std::optional<Monitor>> current_monitor() const override;
   Result<std::string> url() const override;
+  Result<PhysicalPosition> inner_position() const override;
+  Result<PhysicalSize> outer_size() const override;
+  Result<WindowStates> states() const override;
+  Result<Theme> theme() const override;
+  Result<PhysicalRect> webview_bounds() const override;
   Result<void> start_dragging() override;
   Result<void> toggle_maximize() override;
 

@@ -76,6 +76,16 @@ class App {
   // The text of every plain or check item with this id, in the bar and the tray menus.
   Result<void> set_menu_item_text(const std::string& id, std::string text);
 
+  // Hands an event to the pages listening to it: in every window, or in the one labelled
+  // (not_found: no such window). Pages listen through shellBridge.listen.
+  void emit(const std::string& event, const nlohmann::json& payload) const;
+  Result<void> emit_to(const std::string& label, const std::string& event,
+                       const nlohmann::json& payload) const;
+
+  // The screen: every monitor, the primary one first, and the pointer's place.
+  Result<std::vector<Monitor>> monitors() const;
+  Result<PhysicalPosition> cursor_position() const;
+
   Opener opener() const;
   Clipboard clipboard() const;
   DeepLinks deep_link() const;

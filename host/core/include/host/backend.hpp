@@ -18,6 +18,7 @@
 #include "host/result.hpp"
 #include "host/shortcut.hpp"
 #include "host/tray.hpp"
+#include "host/window.hpp"
 
 namespace host {
 
@@ -47,6 +48,15 @@ class NativeWindow {
   virtual Result<PhysicalPosition> outer_position() const = 0;
   virtual Result<std::optional<Monitor>> current_monitor() const = 0;
   virtual Result<std::string> url() const = 0;
+  // The client area's top-left corner on the screen, and the size with the frame.
+  virtual Result<PhysicalPosition> inner_position() const = 0;
+  virtual Result<PhysicalSize> outer_size() const = 0;
+  // What the window manager made of the window (the page cannot change these).
+  virtual Result<WindowStates> states() const = 0;
+  // The colour scheme the window is drawn in.
+  virtual Result<Theme> theme() const = 0;
+  // The web view's place in the window's client area (below a menu bar).
+  virtual Result<PhysicalRect> webview_bounds() const = 0;
   // The page's own window controls (a drawn title bar).
   virtual Result<void> start_dragging() {
     return error(ErrorKind::unavailable, "dragging is not supported here");
@@ -97,6 +107,11 @@ class Backend {
   virtual Result<void> open_url(const std::string& url) = 0;
   virtual Result<void> register_shortcut(const Shortcut& shortcut) = 0;
   virtual Result<void> unregister_shortcut(const Shortcut& shortcut) = 0;
+
+  // The screen as the page's window queries see it, on the UI thread: every monitor, the
+  // primary one first (empty when there is no display), and the pointer's place on it.
+  virtual Result<std::vector<Monitor>> monitors() = 0;
+  virtual Result<PhysicalPosition> cursor_position() = 0;
 };
 
 }  // namespace host

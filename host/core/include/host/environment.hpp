@@ -36,6 +36,10 @@ class Environment {
   virtual Result<std::filesystem::path> base_dir(DataDir kind) const = 0;
   // Where the single-instance socket lives ($XDG_RUNTIME_DIR, else a private one of ours).
   virtual Result<std::filesystem::path> runtime_dir() const = 0;
+  // The user's home ($HOME when absolute, else the password database's entry).
+  virtual Result<std::filesystem::path> home_dir() const = 0;
+  // One of the process's environment variables (the other XDG directories), if set.
+  virtual std::optional<std::string> variable(const std::string& name) const = 0;
   virtual const Clock& clock() const = 0;
   // The program's own file, as found when the process started: what the updater replaces
   // and what a restart runs (whatever is at that path by then).
@@ -54,6 +58,8 @@ class ProcessEnvironment : public Environment {
   std::string current_dir() const override;
   Result<std::filesystem::path> base_dir(DataDir kind) const override;
   Result<std::filesystem::path> runtime_dir() const override;
+  Result<std::filesystem::path> home_dir() const override;
+  std::optional<std::string> variable(const std::string& name) const override;
   const Clock& clock() const override { return clock_; }
   Result<std::filesystem::path> executable_path() const override;
   void exit_process(int code) override;

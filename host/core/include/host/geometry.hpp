@@ -31,6 +31,13 @@ struct LogicalPosition {
   bool operator==(const LogicalPosition&) const = default;
 };
 
+// A rectangle inside a window (the web view's place under the menu bar).
+struct PhysicalRect {
+  PhysicalPosition position;
+  PhysicalSize size;
+  bool operator==(const PhysicalRect&) const = default;
+};
+
 struct Monitor {
   std::string name;
   PhysicalPosition position;

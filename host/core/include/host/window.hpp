@@ -36,6 +36,16 @@ struct WindowSpec {
   std::vector<std::string> init_scripts;  // run at document start, top frame only
 };
 
+// A window's states that the user and the window manager decide.
+struct WindowStates {
+  bool maximized = false;
+  bool minimized = false;
+  bool fullscreen = false;
+  bool operator==(const WindowStates&) const = default;
+};
+
+enum class Theme { light, dark };
+
 class Window {
  public:
   Window() = default;
@@ -68,6 +78,11 @@ class Window {
   Result<PhysicalPosition> outer_position() const;
   Result<std::optional<Monitor>> current_monitor() const;
   Result<std::string> url() const;
+  Result<PhysicalPosition> inner_position() const;
+  Result<PhysicalSize> outer_size() const;
+  Result<WindowStates> states() const;
+  Result<Theme> theme() const;
+  Result<PhysicalRect> webview_bounds() const;
 
   const WindowSpec& spec() const;  // what the window was created with
   std::shared_ptr<WindowCore> core() const { return core_; }

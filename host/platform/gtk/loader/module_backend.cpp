@@ -91,6 +91,8 @@ class ModuleBackend final : public Backend {
   Result<void> unregister_shortcut(const Shortcut& shortcut) override {
     return call(&Backend::unregister_shortcut, shortcut);
   }
+  Result<std::vector<Monitor>> monitors() override { return call(&Backend::monitors); }
+  Result<PhysicalPosition> cursor_position() override { return call(&Backend::cursor_position); }
 
  private:
   // The one way a call reaches the module's backend, loading the module first. When it

@@ -75,6 +75,19 @@ void FakeEnvironment::set_process(std::vector<std::string> args, std::string cwd
   cwd_ = std::move(cwd);
 }
 
+std::optional<std::string> FakeEnvironment::variable(const std::string& name) const {
+  auto it = variables_.find(name);
+  if (it == variables_.end()) return std::nullopt;
+  return it->second;
+}
+
+void FakeEnvironment::set_variable(const std::string& name, std::optional<std::string> value) {
+  if (value)
+    variables_[name] = *value;
+  else
+    variables_.erase(name);
+}
+
 void FakeEnvironment::set_base_dir(DataDir kind, std::optional<std::filesystem::path> dir) {
   base_dirs_[kind] = std::move(dir);
 }
@@ -152,6 +165,14 @@ class HeadlessWindow final : public NativeWindow {
   Result<PhysicalPosition> outer_position() const override { return r_.position; }
   Result<std::optional<Monitor>> current_monitor() const override { return backend_.monitor_at(r_.position); }
   Result<std::string> url() const override { return r_.url; }
+  // No frame: the client area is the whole window, and the web view fills it.
+  Result<PhysicalPosition> inner_position() const override { return r_.position; }
+  Result<PhysicalSize> outer_size() const override { return r_.inner; }
+  Result<WindowStates> states() const override {
+    return WindowStates{r_.maximized, r_.minimized, r_.fullscreen};
+  }
+  Result<Theme> theme() const override { return r_.theme; }
+  Result<PhysicalRect> webview_bounds() const override { return PhysicalRect{{0, 0}, r_.inner}; }
   Result<void> start_dragging() override {
     ++r_.drags;
     return {};

@@ -56,6 +56,8 @@ class FakeEnvironment : public Environment {
   std::string current_dir() const override { return cwd_; }
   Result<std::filesystem::path> base_dir(DataDir kind) const override;
   Result<std::filesystem::path> runtime_dir() const override { return runtime_dir_; }
+  Result<std::filesystem::path> home_dir() const override { return scratch_ / "home"; }
+  std::optional<std::string> variable(const std::string& name) const override;
   const Clock& clock() const override { return clock_; }
   // At first a path in the scratch folder where no file is.
   Result<std::filesystem::path> executable_path() const override { return executable_; }
@@ -67,6 +69,8 @@ class FakeEnvironment : public Environment {
   void set_base_dir(DataDir kind, std::optional<std::filesystem::path> dir);
   void set_runtime_dir(std::filesystem::path dir);
   void set_executable_path(std::filesystem::path path) { executable_ = std::move(path); }
+  // An environment variable (none: unset); the fake starts with none.
+  void set_variable(const std::string& name, std::optional<std::string> value);
   FakeClock& fake_clock() { return clock_; }
 
   // --- what the program did ---
@@ -79,6 +83,7 @@ class FakeEnvironment : public Environment {
   std::map<DataDir, std::optional<std::filesystem::path>> base_dirs_;
   std::filesystem::path runtime_dir_;
   std::filesystem::path executable_;
+  std::map<std::string, std::string> variables_;
   std::filesystem::path scratch_;  // a private directory removed with the environment
   std::optional<int> exit_code_;
 };
@@ -103,6 +108,9 @@ struct WindowRecord {
   int focus_requests = 0;                 // set_focus() calls
   int drags = 0;                          // window drags the page started
   bool maximized = false;
+  bool minimized = false;   // set by a test: the user did it
+  bool fullscreen = false;  // set by a test
+  Theme theme = Theme::light;
 };
 
 struct DialogRecord {
@@ -137,6 +145,8 @@ class HeadlessBackend : public Backend {
   Result<void> open_url(const std::string& url) override;
   Result<void> register_shortcut(const Shortcut& shortcut) override;
   Result<void> unregister_shortcut(const Shortcut& shortcut) override;
+  Result<std::vector<Monitor>> monitors() override { return monitors_; }
+  Result<PhysicalPosition> cursor_position() override { return cursor_; }
 
   // --- set-up before building (the process itself: FakeEnvironment) ---
   // The next creation of this kind fails: "window", "menu-install", "tray",
@@ -153,6 +163,7 @@ class HeadlessBackend : public Backend {
   void focus(const std::string& label, bool gained);
   void resize(const std::string& label, PhysicalSize size, std::optional<double> scale = {});
   void move(const std::string& label, PhysicalPosition position);
+  void move_cursor(PhysicalPosition position) { cursor_ = position; }
   // The user closes the window: the hooks may refuse; otherwise it is destroyed.
   void request_close(const std::string& label);
   void set_url(const std::string& label, std::string url);
@@ -215,6 +226,7 @@ class HeadlessBackend : public Backend {
   std::vector<Shortcut> grabbed_;
   std::multiset<std::string> failures_;
   std::vector<Monitor> monitors_;
+  PhysicalPosition cursor_;
   std::optional<int> exit_code_;
   bool running_ = false;
   int restarts_ = 0;
