@@ -6,22 +6,76 @@
 namespace talvo {
 namespace {
 
-// The framework's harmless queries, dragging the window, its internal toggles, and
+// The framework's harmless operations (the application's identity, events, images, paths,
+// queries of windows and web views), dragging the window, its internal toggles, and
 // opening addresses; nothing that changes a window, the clipboard, dialogs, links,
 // shortcuts or updates.
 const char* const kAllowed[] = {
+    // application
     "host:app.name",
     "host:app.version",
     "host:app.identifier",
-    "host:window.inner_size",
+    "host:app.bundle_type",
+    "host:app.framework_version",
+    "host:app.supports_multiple_windows",
+    "host:app.register_listener",
+    "host:app.remove_listener",
+    // events
+    "host:event.listen",
+    "host:event.unlisten",
+    "host:event.emit",
+    "host:event.emit_to",
+    // images and resources
+    "host:image.new",
+    "host:image.from_bytes",
+    "host:image.from_path",
+    "host:image.rgba",
+    "host:image.size",
+    "host:resources.close",
+    // paths
+    "host:path.resolve_directory",
+    "host:path.resolve",
+    "host:path.normalize",
+    "host:path.join",
+    "host:path.dirname",
+    "host:path.extname",
+    "host:path.basename",
+    "host:path.is_absolute",
+    // web views
+    "host:webview.all",
+    "host:webview.position",
+    "host:webview.size",
+    "host:webview.internal_toggle_devtools",
+    // windows: queries, dragging and the internal maximize toggle
+    "host:window.all",
+    "host:window.title",
+    "host:window.theme",
+    "host:window.inner_position",
     "host:window.outer_position",
+    "host:window.inner_size",
+    "host:window.outer_size",
     "host:window.scale_factor",
     "host:window.is_focused",
     "host:window.is_visible",
-    "host:window.title",
+    "host:window.is_maximized",
+    "host:window.is_minimized",
+    "host:window.is_fullscreen",
+    "host:window.is_decorated",
+    "host:window.is_resizable",
+    "host:window.is_maximizable",
+    "host:window.is_minimizable",
+    "host:window.is_closable",
+    "host:window.is_enabled",
+    "host:window.is_always_on_top",
+    "host:window.is_skip_taskbar",
+    "host:window.is_transparent",
+    "host:window.current_monitor",
+    "host:window.primary_monitor",
+    "host:window.available_monitors",
+    "host:window.monitor_from_point",
+    "host:window.cursor_position",
     "host:window.start_dragging",
     "host:window.internal_toggle_maximize",
-    "host:webview.internal_toggle_devtools",
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "host/facility.hpp"
 #include "host/local_origin.hpp"
 #include "host/url.hpp"
+#include "page_scripts.hpp"
 
 namespace host {
 
@@ -19,7 +20,14 @@ void AppCore::emit_window_event(const std::shared_ptr<WindowCore>& window, const
   for (auto& listener : window_listeners) listener(handle, event);
 }
 
+void AppCore::drop_page(const std::string& label) {
+  page_listeners.drop_window(label);
+  page_resources.drop_window(label);
+}
+
 void AppCore::emit_page_load(const std::shared_ptr<WindowCore>& window, const PageLoadEvent& event) {
+  // A new document: the old page's handlers and what it made are gone with it.
+  if (event.kind == PageLoadEvent::Kind::started) drop_page(window->label);
   if (!page_load_hook) return;
   Window handle(window);
   page_load_hook(handle, event);
@@ -165,7 +173,7 @@ void AppCore::handle_page_call(const std::shared_ptr<WindowCore>& window, std::s
 }
 
 std::vector<std::string> AppCore::page_scripts_for(const WindowCore& window) const {
-  std::vector<std::string> scripts;
+  std::vector<std::string> scripts{std::string(page_scripts::events())};
   for (const auto& facility : facilities)
     if (auto script = facility->page_script()) scripts.push_back(*script);
   for (const auto& script : window.spec.init_scripts) scripts.push_back(script);
@@ -179,6 +187,7 @@ void AppCore::window_destroyed(const std::shared_ptr<WindowCore>& window) {
     auto it = windows.find(window->label);
     if (it != windows.end() && it->second == window) windows.erase(it);
   }
+  drop_page(window->label);
   // The registry knows at once; listeners hear it in turn with the other events.
   events.deliver([this, window] {
     WindowEvent event;

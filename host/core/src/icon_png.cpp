@@ -1,10 +1,19 @@
 #include <png.h>
 
 #include <cstring>
+#include <string>
 
 #include "host/icon.hpp"
 
 namespace host {
+namespace {
+
+// A few bytes of a PNG can declare gigabytes of pixels: no window, tray or page image needs
+// more than this.
+constexpr uint32_t kMaxSide = 16384;
+constexpr uint64_t kMaxPixels = uint64_t(16) << 20;
+
+}  // namespace
 
 Result<Icon> decode_png(std::span<const uint8_t> png) {
   png_image image;
@@ -12,6 +21,12 @@ Result<Icon> decode_png(std::span<const uint8_t> png) {
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) {
     return error(ErrorKind::invalid_argument, std::string("invalid PNG image: ") + image.message);
+  }
+  if (image.width > kMaxSide || image.height > kMaxSide ||
+      uint64_t(image.width) * image.height > kMaxPixels) {
+    png_image_free(&image);
+    return error(ErrorKind::invalid_argument, "PNG image too large: " + std::to_string(image.width) + " × " +
+                                                  std::to_string(image.height) + " pixels");
   }
   image.format = PNG_FORMAT_RGBA;
   Icon icon;

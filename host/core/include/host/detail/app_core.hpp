@@ -19,6 +19,8 @@
 #include "host/app.hpp"
 #include "host/backend.hpp"
 #include "host/detail/event_queue.hpp"
+#include "host/detail/page_listeners.hpp"
+#include "host/detail/page_resources.hpp"
 #include "host/detail/window_core.hpp"
 #include "host/environment.hpp"
 #include "host/task_runtime.hpp"
@@ -69,6 +71,11 @@ struct AppCore : std::enable_shared_from_this<AppCore> {
   // Every event from outside goes through here (see event_queue.hpp); opened once set-up
   // has finished, muted when the application ends.
   EventQueue events;
+
+  // What pages registered and made through the bridge, dropped with their page.
+  PageListeners page_listeners;
+  PageResources page_resources;
+  void drop_page(const std::string& label);
 
   mutable std::mutex state_mutex;
   std::map<std::type_index, std::shared_ptr<void>> states;
@@ -121,7 +128,8 @@ struct AppCore : std::enable_shared_from_this<AppCore> {
   // A page called the bridge. origin: the calling frame's origin.
   void handle_page_call(const std::shared_ptr<WindowCore>& window, std::string_view origin, bool top_frame,
                         std::string command, nlohmann::json args, Responder responder);
-  // The scripts a window's page gets at document start: facilities' first, then its own.
+  // The scripts a window's page gets at document start: the framework's, the facilities',
+  // then its own.
   std::vector<std::string> page_scripts_for(const WindowCore& window) const;
   // The backend tells that a window is gone: it leaves the registry at once, then listeners
   // hear it as an event.
