@@ -51,9 +51,9 @@ Result<std::optional<std::string>> optional_string_arg(const nlohmann::json& arg
 
 Result<uint32_t> id_arg(const nlohmann::json& args, const char* name) {
   const auto* v = find(args, name);
-  if (!v || !v->is_number_unsigned() || v->get<uint64_t>() > UINT32_MAX)
-    return bad(name, "a resource number");
-  return static_cast<uint32_t>(v->get<uint64_t>());
+  if (!v || !v->is_number_integer() || v->get<int64_t>() < 0 || v->get<int64_t>() > int64_t(UINT32_MAX))
+    return bad(name, "a whole number from 0 to 4294967295");
+  return static_cast<uint32_t>(v->get<int64_t>());
 }
 
 Result<bool> bool_arg(const nlohmann::json& args, const char* name) {

@@ -49,6 +49,7 @@ void add_tray_commands(Table& table);
 // --- reading the page's arguments ---
 Result<std::string> string_arg(const nlohmann::json& args, const char* name);
 Result<std::optional<std::string>> optional_string_arg(const nlohmann::json& args, const char* name);
+// A resource's or handler's number, or a count of pixels.
 Result<uint32_t> id_arg(const nlohmann::json& args, const char* name);
 Result<bool> bool_arg(const nlohmann::json& args, const char* name);
 Result<double> number_arg(const nlohmann::json& args, const char* name);

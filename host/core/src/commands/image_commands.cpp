@@ -21,10 +21,10 @@ Result<std::vector<uint8_t>> bytes_arg(const nlohmann::json& args, const char* n
   std::vector<uint8_t> bytes;
   bytes.reserve(it->size());
   for (const auto& b : *it) {
-    if (!b.is_number_unsigned() || b.get<uint64_t>() > 255)
+    if (!b.is_number_integer() || b.get<int64_t>() < 0 || b.get<int64_t>() > 255)
       return error(ErrorKind::invalid_argument,
                    std::string("invalid argument ") + name + ": expected numbers from 0 to 255");
-    bytes.push_back(static_cast<uint8_t>(b.get<uint64_t>()));
+    bytes.push_back(static_cast<uint8_t>(b.get<int64_t>()));
   }
   return bytes;
 }
