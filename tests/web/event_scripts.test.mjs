@@ -41,16 +41,16 @@ function page({ refuse = false } = {}) {
 test('a handler hears its event until it stops listening', async () => {
   const p = page();
   const heard = [];
-  const stop = await p.bridge.listen('ping', (e) => heard.push(e.payload));
+  const stop = await p.bridge.listen('ping', (e) => heard.push(JSON.stringify(e.payload)));
   await p.bridge.listen('other', () => heard.push('wrong'));
   assert.deepEqual(p.calls[0], { command: 'host:event.listen', args: { event: 'ping', handler: 1 } });
   p.deliver('ping', { n: 1 });
   p.deliver('pong', 2);
-  assert.deepEqual(heard, [{ n: 1 }]);
+  assert.deepEqual(heard, ['{"n":1}']);
   await stop();
   assert.deepEqual(p.calls.at(-1), { command: 'host:event.unlisten', args: { event: 'ping', handler: 1 } });
   p.deliver('ping', 3);
-  assert.deepEqual(heard, [{ n: 1 }]);
+  assert.deepEqual(heard, ['{"n":1}']);
   await stop(); // a second stop asks nothing more
   assert.equal(p.calls.filter((c) => c.command === 'host:event.unlisten').length, 1);
 });
