@@ -1,0 +1,89 @@
+#!/usr/bin/env python3
+"""The framework's page API in the real program, under the shell's page permissions: an
+event one window's page emits reaches another window's page; a page reads its window's
+size, scale and monitors as X reports them; a page makes an image from PNG bytes and reads
+its size back."""
+
+import json
+import re
+
+import harness
+from navigation_test import shell_pages
+
+LOCAL = "app://talvo.localhost/"
+
+
+def api_windows(s, *windows):
+    probe = shell_pages(s, *windows)
+    for w in windows:
+        probe.expect(event="report", label=w["label"], data={"page": "api", "tag": "listening"}, timeout=30)
+    return probe
+
+
+def api(probe, label, tag, cmd, args=None):
+    """Runs one command from the page; gives its reported outcome."""
+    since = probe.mark()
+    script = "window.api(%s, %s, %s);" % tuple(json.dumps(v) for v in (tag, cmd, args or {}))
+    assert probe.op("eval", label=label, script=script)["ok"]
+    return probe.expect(event="report", label=label, data={"page": "api", "tag": tag}, since=since)["data"]
+
+
+def an_event_reaches_another_windows_page(s):
+    probe = api_windows(s, {"label": "main", "page": "page-api.html", "title": "Sonde API 0"},
+                        {"label": "cloud-2", "page": "page-api.html", "title": "Sonde API 2"})
+    since = probe.mark()
+    sent = api(probe, "main", "to", "host:event.emit_to",
+               {"target": "cloud-2", "event": "greeting", "payload": {"text": "bonjour — é"}})
+    assert sent["ok"], sent
+    heard = probe.expect(event="report", label="cloud-2", data={"page": "api", "tag": "heard"}, since=since)
+    assert heard["data"]["payload"] == {"text": "bonjour — é"}, heard
+    # To all: both pages hear it, the sender's too.
+    since = probe.mark()
+    assert api(probe, "cloud-2", "all", "host:event.emit", {"event": "greeting", "payload": 2})["ok"]
+    for label in ("main", "cloud-2"):
+        probe.expect(event="report", label=label, data={"page": "api", "tag": "heard", "payload": 2}, since=since)
+    # The first event went to cloud-2 only.
+    assert [e for e in probe.matching(event="report", label="main", data={"tag": "heard"})
+            if e["data"]["payload"] != 2] == []
+
+
+def a_page_reads_its_window_and_the_screen_as_x_does(s):
+    probe = api_windows(s, {"label": "call", "page": "page-api.html", "title": "Sonde API écran",
+                            "width": 640, "height": 360})
+    wid = s.wait_window(title="Sonde API écran")
+    s.wait_until(lambda: s.geometry(wid)["map_state"] == "IsViewable", what="the window on the screen")
+    root = s.run(["xwininfo", "-root"])
+    screen = {k: int(re.search(label + r":\s+(\d+)", root).group(1)) for k, label in (("width", "Width"),
+                                                                                        ("height", "Height"))}
+
+    def matches_x():
+        geometry = s.geometry(wid)
+        size = api(probe, "call", "size", "host:window.inner_size")["value"]
+        return size == {"width": geometry["width"], "height": geometry["height"]}
+    s.wait_until(matches_x, what="the page's window size equal to X's")
+    assert api(probe, "call", "scale", "host:window.scale_factor")["value"] == 1
+    monitors = api(probe, "call", "monitors", "host:window.available_monitors")["value"]
+    assert [m["size"] for m in monitors] == [screen], (monitors, screen)
+    assert monitors[0]["position"] == {"x": 0, "y": 0} and monitors[0]["scale_factor"] == 1, monitors
+    current = api(probe, "call", "current", "host:window.current_monitor")["value"]
+    assert current["size"] == screen, current
+    position = api(probe, "call", "position", "host:window.inner_position")["value"]
+    geometry = s.geometry(wid)
+    assert position == {"x": geometry["x"], "y": geometry["y"]}, (position, geometry)
+    # A change of the window is still refused by name.
+    refused = api(probe, "call", "resize", "host:window.set_size", {"width": 10, "height": 10})
+    assert refused == {"page": "api", "tag": "resize", "ok": False,
+                       "error": "command host:window.set_size not allowed"}, refused
+
+
+def a_page_makes_an_image_from_png_bytes(s):
+    probe = api_windows(s, {"label": "main", "page": "page-api.html", "title": "Sonde API image"})
+    since = probe.mark()
+    assert probe.op("eval", label="main", script="window.pngSize('png', 37, 23);")["ok"]
+    made = probe.expect(event="report", label="main", data={"page": "api", "tag": "png"}, since=since)["data"]
+    assert made == {"page": "api", "tag": "png", "ok": True, "value": {"width": 37, "height": 23}}, made
+
+
+if __name__ == "__main__":
+    harness.main(an_event_reaches_another_windows_page, a_page_reads_its_window_and_the_screen_as_x_does,
+                 a_page_makes_an_image_from_png_bytes)
