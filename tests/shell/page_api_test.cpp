@@ -27,7 +27,8 @@ enum class Shape {
   labels,
   views,
   rid,
-  bytes
+  bytes,
+  menu_items
 };
 
 bool has_shape(const json& v, Shape shape) {
@@ -62,6 +63,10 @@ bool has_shape(const json& v, Shape shape) {
       return v.is_array() && std::all_of(v.begin(), v.end(), [](const json& w) {
                return w["label"].is_string() && w["window_label"].is_string();
              });
+    case Shape::menu_items:
+      return v.is_array() && std::all_of(v.begin(), v.end(), [](const json& i) {
+               return i["rid"].is_number_integer() && i["kind"].is_string() && i["text"].is_string();
+             });
     case Shape::rid:
       return v.is_object() && v["rid"].is_number_integer();
     case Shape::bytes:
@@ -83,8 +88,9 @@ struct Case {
   Shape shape;
 };
 
-// Every allowed command but the menus' and the tray's, in an order where each can run
-// (a listener is removed after it was added, an image released after it was read).
+// Every allowed command, in an order where each can run (a listener is removed after it
+// was added, an image released after it was read); "$rid" is the last resource made,
+// "$item" the last menu item.
 std::vector<Case> all_cases() {
   const json pixel = {{"rgba", {1, 2, 3, 4}}, {"width", 1}, {"height", 1}};
   return {
@@ -106,6 +112,27 @@ std::vector<Case> all_cases() {
       {"host:image.size", {{"rid", "$rid"}}, Shape::size},
       {"host:image.rgba", {{"rid", "$rid"}}, Shape::bytes},
       {"host:resources.close", {{"rid", "$rid"}}, Shape::null},
+      {"host:menu.item_new", {{"kind", "check"}, {"id", "c"}, {"text", "&Coche"}}, Shape::rid},
+      {"host:menu.set_text", {{"rid", "$rid"}, {"text", "Case"}}, Shape::null},
+      {"host:menu.text", {{"rid", "$rid"}}, Shape::string},
+      {"host:menu.set_enabled", {{"rid", "$rid"}, {"enabled", false}}, Shape::null},
+      {"host:menu.is_enabled", {{"rid", "$rid"}}, Shape::boolean},
+      {"host:menu.set_checked", {{"rid", "$rid"}, {"checked", true}}, Shape::null},
+      {"host:menu.is_checked", {{"rid", "$rid"}}, Shape::boolean},
+      {"host:menu.set_accelerator", {{"rid", "$rid"}, {"accelerator", "Ctrl+K"}}, Shape::null},
+      {"host:menu.item_new", {{"kind", "submenu"}, {"text", "&Page"}, {"items", {"$rid"}}}, Shape::rid},
+      {"host:menu.new", {{"items", {"$rid"}}}, Shape::rid},
+      {"host:menu.item_new", {{"kind", "separator"}}, Shape::rid},
+      {"host:menu.new", {}, Shape::rid},
+      {"host:menu.append", {{"rid", "$rid"}, {"items", {"$item"}}}, Shape::null},
+      {"host:menu.prepend", {{"rid", "$rid"}, {"items", json::array()}}, Shape::null},
+      {"host:menu.insert", {{"rid", "$rid"}, {"items", json::array()}, {"position", 1}}, Shape::null},
+      {"host:menu.items", {{"rid", "$rid"}}, Shape::menu_items},
+      {"host:menu.get", {{"rid", "$rid"}, {"id", "none"}}, Shape::null},
+      {"host:menu.remove", {{"rid", "$rid"}, {"item", "$item"}}, Shape::null},
+      {"host:menu.append", {{"rid", "$rid"}, {"items", {"$item"}}}, Shape::null},
+      {"host:menu.remove_at", {{"rid", "$rid"}, {"position", 0}}, Shape::null},
+      {"host:menu.set_as_app_menu", {{"rid", "$rid"}}, Shape::null},
       {"host:path.resolve_directory", {{"directory", "app_config"}}, Shape::string},
       {"host:path.resolve", {{"paths", {"a", "b"}}}, Shape::string},
       {"host:path.normalize", {{"path", "a/../b"}}, Shape::string},
@@ -151,9 +178,16 @@ std::vector<Case> all_cases() {
   };
 }
 
-json with_rid(json args, const json& rid) {
-  for (auto& [key, value] : args.items())
+json with_rid(json args, const json& rid, const json& item) {
+  for (auto& [key, value] : args.items()) {
     if (value == "$rid") value = rid;
+    if (value == "$item") value = item;
+    if (value.is_array())
+      for (auto& v : value) {
+        if (v == "$rid") v = rid;
+        if (v == "$item") v = item;
+      }
+  }
   return args;
 }
 
@@ -179,13 +213,16 @@ class PageApi : public ::testing::Test {
 TEST_F(PageApi, EveryAllowedCommandAnswersFromEveryShellWindowAndNowhereElse) {
   const auto cases = all_cases();
   for (const char* label : {"main", "cloud-3", "call"}) {
-    json rid;
+    json rid, item;
     for (const auto& c : cases) {
-      auto answer = call(label, c.command, with_rid(c.args, rid));
+      auto answer = call(label, c.command, with_rid(c.args, rid, item));
       ASSERT_TRUE(answer.done) << label << " " << c.command;
       EXPECT_TRUE(answer.ok) << label << " " << c.command << ": " << answer.value;
       EXPECT_TRUE(has_shape(answer.value, c.shape)) << label << " " << c.command << ": " << answer.value;
-      if (c.shape == Shape::rid) rid = answer.value["rid"];
+      if (c.shape == Shape::rid) {
+        if (std::string(c.command) == "host:menu.item_new") item = answer.value["rid"];
+        rid = answer.value["rid"];
+      }
     }
   }
   for (const auto& c : cases) {
@@ -323,6 +360,53 @@ TEST_F(PageApi, BadArgumentsAreRefusedWithTheReason) {
     EXPECT_TRUE(answer.value.get<std::string>().starts_with(c.rejection))
         << c.command << ": " << answer.value;
   }
+}
+
+TEST_F(PageApi, APagesMenuBecomesTheBarAndTellsItsPageOfClicks) {
+  auto rid = [&](const json& args) { return call("cloud-3", "host:menu.item_new", args).value["rid"]; };
+  const json open = rid({{"kind", "item"}, {"id", "open"}, {"text", "&Ouvrir"}, {"accelerator", "Ctrl+O"}});
+  const json mark = rid({{"kind", "check"}, {"id", "mark"}, {"text", "Marque"}});
+  const json file = rid({{"kind", "submenu"}, {"text", "&Fichier"}, {"items", {open, mark}}});
+  const json bar = call("cloud-3", "host:menu.new", {{"items", {file}}}).value["rid"];
+  ASSERT_TRUE(call("cloud-3", "host:menu.set_as_app_menu", {{"rid", bar}}).ok);
+
+  const auto& installed = shell.backend().installed_menu();
+  ASSERT_TRUE(installed);
+  ASSERT_EQ(installed->items.size(), 1u);
+  EXPECT_EQ(installed->items[0].text, "&Fichier");
+  ASSERT_EQ(installed->items[0].children.size(), 2u);
+  EXPECT_EQ(installed->items[0].children[0].id, "page:cloud-3:open");
+  EXPECT_EQ(installed->items[0].children[0].accelerator, "Ctrl+O");
+
+  // A change shows in the bar at once.
+  ASSERT_TRUE(call("cloud-3", "host:menu.set_text", {{"rid", open}, {"text", "&Lire"}}).ok);
+  EXPECT_EQ(shell.backend().installed_menu()->items[0].children[0].text, "&Lire");
+  EXPECT_EQ(call("cloud-3", "host:menu.get", {{"rid", bar}, {"id", "mark"}}).value, (json{{"rid", mark}}));
+  // A menu the model refuses (one id twice) is not installed; the bar stays as it was.
+  const json twice =
+      rid({{"kind", "submenu"},
+           {"text", "D"},
+           {"items", {rid({{"kind", "item"}, {"id", "d"}}), rid({{"kind", "item"}, {"id", "d"}})}}});
+  const json bad = call("cloud-3", "host:menu.new", {{"items", {twice}}}).value["rid"];
+  EXPECT_FALSE(call("cloud-3", "host:menu.set_as_app_menu", {{"rid", bad}}).ok);
+  EXPECT_EQ(shell.backend().installed_menu()->items[0].text, "&Fichier");
+
+  // A click: the page hears it, the mark flips, the program's menu listener does not run.
+  ASSERT_TRUE(call("cloud-3", "host:event.listen", {{"event", "menu"}, {"handler", 1}}).ok);
+  ASSERT_TRUE(shell.backend().click_menu("page:cloud-3:mark"));
+  shell.pump();
+  EXPECT_EQ(deliveries(shell.window("cloud-3"), "menu").size(), 1u);
+  EXPECT_NE(deliveries(shell.window("cloud-3"), "menu")[0].find("\"id\":\"mark\""), std::string::npos);
+  EXPECT_EQ(call("cloud-3", "host:menu.is_checked", {{"rid", mark}}).value, true);
+
+  // Another window's page cannot reach these items; a menu cannot hold itself.
+  EXPECT_EQ(call("main", "host:menu.text", {{"rid", open}}).value, "no menu or menu item " + open.dump());
+  EXPECT_FALSE(call("cloud-3", "host:menu.append", {{"rid", file}, {"items", {file}}}).ok);
+
+  // Once the program installs its own bar, the page's changes stay the page's.
+  ASSERT_TRUE(shell.app().set_menu(host::Menu{{host::MenuItem::submenu("&Talvo", {})}}).ok());
+  ASSERT_TRUE(call("cloud-3", "host:menu.set_text", {{"rid", open}, {"text", "&Autre"}}).ok);
+  EXPECT_EQ(shell.backend().installed_menu()->items[0].text, "&Talvo");
 }
 
 TEST(PageApiScreen, WindowAndScreenQueriesFollowTheSystem) {

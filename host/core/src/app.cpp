@@ -64,6 +64,7 @@ Result<std::optional<Menu>> App::set_menu(Menu bar) {
     std::lock_guard lock(core_->menu_mutex);
     auto old = std::move(core_->app_menu);
     core_->app_menu = std::move(bar);
+    core_->installed_page_menu.reset();
     return old;
   });
 }

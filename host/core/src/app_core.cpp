@@ -49,6 +49,13 @@ void AppCore::menu_item_activated(const MenuItem& item) {
     return;
   }
   App app = handle();
+  // A page's own item: its page hears of it, not the program.
+  if (item.id.starts_with("page:")) {
+    const auto colon = item.id.find(':', 5);
+    if (colon == std::string::npos) return;
+    ignore_failure(app.emit_to(item.id.substr(5, colon - 5), "menu", {{"id", item.id.substr(colon + 1)}}));
+    return;
+  }
   for (auto& listener : menu_listeners) listener(app, item.id);
 }
 

@@ -85,6 +85,9 @@ struct AppCore : std::enable_shared_from_this<AppCore> {
 
   mutable std::mutex menu_mutex;
   std::optional<Menu> app_menu;
+  // The page's menu that is the bar now, if one is (commands/menu_commands.cpp); any other
+  // install of a bar ends it.
+  std::weak_ptr<PageResource> installed_page_menu;
   std::vector<std::shared_ptr<TrayCore>> trays;
 
   // A task waits on a dialog: its answer is "no" if the application quits first, so no
