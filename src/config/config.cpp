@@ -62,6 +62,7 @@ host::Result<host::Context> build_app_context(const host::EmbeddedAssetSetData& 
   if (!version)
     return host::error(host::ErrorKind::invalid_argument, "invalid version " + context.config.version);
   context.package = host::PackageInfo{kProductName, *version, kDescription, kPackageName};
+  context.package.bundle_type = updater_options().bundle_type;
 
   context.capability = HOST_TRY(resolve_capability());
   return context;

@@ -97,7 +97,7 @@ std::vector<Case> all_cases() {
       {"host:app.name", {}, Shape::string},
       {"host:app.version", {}, Shape::string},
       {"host:app.identifier", {}, Shape::string},
-      {"host:app.bundle_type", {}, Shape::null},
+      {"host:app.bundle_type", {}, Shape::string},
       {"host:app.framework_version", {}, Shape::string},
       {"host:app.supports_multiple_windows", {}, Shape::boolean},
       {"host:app.register_listener", {{"event", "back"}, {"handler", 1}}, Shape::null},

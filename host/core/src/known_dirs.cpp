@@ -34,11 +34,8 @@ Result<std::filesystem::path> user_dir(const Environment& env, const std::string
   return error(ErrorKind::not_found, "no " + key + " is set up");
 }
 
-Result<std::filesystem::path> program_dir() {
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return error(ErrorKind::io, "cannot find the program's directory");
-  return exe.parent_path();
+Result<std::filesystem::path> program_dir(const Environment& env) {
+  return HOST_TRY(env.executable_path()).parent_path();
 }
 
 using Resolver = Result<std::filesystem::path> (*)(const Environment&, const std::string&);
@@ -69,7 +66,7 @@ const std::map<std::string, Resolver, std::less<>>& resolvers() {
        }},
       {"template", [](const Environment& e, const std::string&) { return user_dir(e, "XDG_TEMPLATES_DIR"); }},
       {"video", [](const Environment& e, const std::string&) { return user_dir(e, "XDG_VIDEOS_DIR"); }},
-      {"resource", [](const Environment&, const std::string&) { return program_dir(); }},
+      {"resource", [](const Environment& e, const std::string&) { return program_dir(e); }},
       {"temp",
        [](const Environment& e, const std::string&) -> Result<std::filesystem::path> {
          if (auto dir = xdg_variable(e, "TMPDIR")) return *dir;

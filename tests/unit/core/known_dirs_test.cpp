@@ -71,7 +71,8 @@ TEST(KnownDirs, FromTheEnvironment) {
   }
   env.set_variable("XDG_RUNTIME_DIR", "/run/user/1000");
   EXPECT_EQ(known_dir("runtime", env, id).value(), std::filesystem::path("/run/user/1000"));
-  EXPECT_TRUE(known_dir("resource", env, id).value().is_absolute());
+  env.set_executable_path("/opt/talvo/bin/talvo");
+  EXPECT_EQ(known_dir("resource", env, id).value(), std::filesystem::path("/opt/talvo/bin"));
   EXPECT_EQ(known_dir("nowhere", env, id).error().kind, ErrorKind::invalid_argument);
   EXPECT_EQ(known_dir_names().size(), 23u);
 }

@@ -56,6 +56,8 @@ struct PackageInfo {
   Semver version;
   std::string description;
   std::string package_name;
+  // The packaging's kind, as recorded when the program was packaged ("deb", …).
+  std::string bundle_type = "unknown";
 };
 
 // Everything the application is built from; created once on its own thread and

@@ -20,10 +20,10 @@ void add_app_commands(Table& table) {
   });
   table.add("host:app.identifier",
             [](Invoke& c) -> Result<nlohmann::json> { return nlohmann::json(c.app().config().identifier); });
-  // Set by a packaging step that marks its build; a program built and installed from the
-  // source tree is of no package kind.
-  table.add("host:app.bundle_type",
-            [](Invoke&) -> Result<nlohmann::json> { return nlohmann::json(nullptr); });
+  // What the packaging recorded, "unknown" for a program built any other way.
+  table.add("host:app.bundle_type", [](Invoke& c) -> Result<nlohmann::json> {
+    return nlohmann::json(c.app().package_info().bundle_type);
+  });
   table.add("host:app.framework_version",
             [](Invoke&) -> Result<nlohmann::json> { return nlohmann::json(kFrameworkVersion); });
   table.add("host:app.supports_multiple_windows",
