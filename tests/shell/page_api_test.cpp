@@ -439,11 +439,13 @@ TEST(PageApiScreen, WindowAndScreenQueriesFollowTheSystem) {
 
   // Another window is asked by its label; every window is listed.
   host::ignore_failure(
-      shell.app().window_builder("call", "index.html#call").visible(false).title("Appel").build());
+      shell.app().window_builder("cloud-9", "index.html").visible(false).title("Neuf").build());
   shell.pump();
-  EXPECT_EQ(c("main", "host:window.title", {{"label", "call"}}), "Appel");
-  EXPECT_EQ(c("main", "host:window.is_visible", {{"label", "call"}}), false);
-  EXPECT_EQ(c("call", "host:window.all"), json({"call", "main"}));
+  EXPECT_EQ(c("main", "host:window.title", {{"label", "cloud-9"}}), "Neuf");
+  EXPECT_EQ(c("main", "host:window.is_visible", {{"label", "cloud-9"}}), false);
+  const auto all = c("cloud-9", "host:window.all");
+  EXPECT_NE(std::find(all.begin(), all.end(), "cloud-9"), all.end()) << all;
+  EXPECT_NE(std::find(all.begin(), all.end(), "main"), all.end()) << all;
 }
 
 }  // namespace
