@@ -160,6 +160,57 @@ Result<void> TrayIcon::set_icon(Icon icon) {
   });
 }
 
+Result<void> TrayIcon::set_title(std::string title) {
+  return change_tray(core_, [&](AppCore& app) -> Result<void> {
+    {
+      std::lock_guard lock(app.menu_mutex);
+      core_->spec.title = std::move(title);
+    }
+    return core_->native->set_title(core_->spec.title);
+  });
+}
+
+Result<void> TrayIcon::set_visible(bool visible) {
+  return change_tray(core_, [&](AppCore& app) -> Result<void> {
+    if (core_->spec.visible == visible) return {};
+    {
+      std::lock_guard lock(app.menu_mutex);
+      core_->spec.visible = visible;
+    }
+    auto done = core_->native->set_visible(visible);
+    if (!done) {
+      // Not offered or not withdrawn: the spec says what the notification area has.
+      std::lock_guard lock(app.menu_mutex);
+      core_->spec.visible = !visible;
+    }
+    return done;
+  });
+}
+
+Result<void> TrayIcon::set_menu_on_left_click(bool on_left_click) {
+  return change_tray(core_, [&](AppCore& app) -> Result<void> {
+    {
+      std::lock_guard lock(app.menu_mutex);
+      core_->spec.menu_on_left_click = on_left_click;
+    }
+    return core_->native->set_menu_on_left_click(on_left_click);
+  });
+}
+
+Result<void> TrayIcon::remove() {
+  return change_tray(core_, [&](AppCore& app) -> Result<void> {
+    std::unique_ptr<NativeTray> native;
+    {
+      std::lock_guard lock(app.menu_mutex);
+      std::erase(app.trays, core_);
+      native = std::move(core_->native);
+    }
+    // Destroyed outside the lock: the backend may tell the bus.
+    native.reset();
+    return {};
+  });
+}
+
 Opener App::opener() const {
   return Opener(core_);
 }

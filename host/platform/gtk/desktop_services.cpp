@@ -24,6 +24,9 @@ class GtkTray final : public NativeTray {
   Result<void> set_menu(const std::optional<Menu>& menu) override { return tray_->set_menu(menu); }
   Result<void> set_tooltip(const std::string& /*tooltip*/) override { return tray_->tooltip_changed(); }
   Result<void> set_icon(const Icon& /*icon*/) override { return tray_->icon_changed(); }
+  Result<void> set_title(const std::string& /*title*/) override { return tray_->title_changed(); }
+  Result<void> set_visible(bool visible) override { return tray_->set_visible(visible); }
+  Result<void> set_menu_on_left_click(bool /*on_left_click*/) override { return tray_->left_click_changed(); }
 
  private:
   DesktopServices* services_;

@@ -130,6 +130,10 @@ struct SniTray::State {
   void show_popup(int x, int y);
 
   void register_with_watcher(const char* owner);
+  // On the bus (the item, its name, the watcher's registration) or off it; hosts drop an
+  // item whose name goes.
+  Result<void> publish();
+  void withdraw();
   Result<void> emit(const char* signal, GVariant* parameters = nullptr);
   void export_menu();
 };
@@ -187,7 +191,8 @@ GVariant* SniTray::State::property(const char* name) const {
   std::string n = name;
   if (n == "Category") return g_variant_new_string("ApplicationStatus");
   if (n == "Id") return g_variant_new_string(g_get_prgname() ? g_get_prgname() : "talvo");
-  if (n == "Title") return g_variant_new_string(spec.tooltip.c_str());
+  if (n == "Title")
+    return g_variant_new_string(spec.title.empty() ? spec.tooltip.c_str() : spec.title.c_str());
   if (n == "Status") return g_variant_new_string("Active");
   if (n == "WindowId") return g_variant_new_int32(0);
   if (n == "IconThemePath" || n == "IconName" || n == "OverlayIconName" || n == "AttentionIconName" ||
@@ -363,20 +368,57 @@ void SniTray::State::register_with_watcher(const char* owner) {
                          cancellable.get(), on_registered, nullptr);
 }
 
+void SniTray::State::withdraw() {
+  if (watch_id) g_bus_unwatch_name(watch_id);
+  watch_id = 0;
+  if (cancellable) g_cancellable_cancel(cancellable.get());
+  cancellable = {};
+  if (!connection) return;
+  if (object_id) g_dbus_connection_unregister_object(connection.get(), object_id);
+  object_id = 0;
+  if (owns_name) {
+    g_dbus_connection_call(connection.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                           "org.freedesktop.DBus", "ReleaseName", g_variant_new("(s)", bus_name.c_str()),
+                           nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+  }
+  owns_name = false;
+}
+
+Result<void> SniTray::State::publish() {
+  auto fail = [&](const std::string& what, const GErrorPtr& err) -> Result<void> {
+    withdraw();
+    return error(ErrorKind::io, "tray: " + what + (err ? std::string(": ") + err.message() : std::string()));
+  };
+  GErrorPtr err;
+  object_id = g_dbus_connection_register_object(
+      connection.get(), kItemPath, g_dbus_node_info_lookup_interface(introspection.get(), kItemInterface),
+      &kVTable, this, nullptr, err.out());
+  // A second icon of the same program fails here: the item's path is taken.
+  if (!object_id) return fail("cannot export the item", err);
+
+  auto reply = GVariantPtr::adopt(g_dbus_connection_call_sync(
+      connection.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+      "RequestName", g_variant_new("(su)", bus_name.c_str(), 4u /* DBUS_NAME_FLAG_DO_NOT_QUEUE */),
+      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, err.out()));
+  if (!reply) return fail("cannot own " + bus_name, err);
+  guint32 answer = 0;
+  g_variant_get(reply.get(), "(u)", &answer);
+  if (answer != 1 /* DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER */)
+    return fail(bus_name + " is taken", GErrorPtr());
+  owns_name = true;
+
+  // Registers now when a watcher runs, and again whenever one (re)appears.
+  cancellable = GObjectPtr<GCancellable>::adopt(g_cancellable_new());
+  watch_id = g_bus_watch_name_on_connection(connection.get(), kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                            on_watcher_appeared, nullptr, this, nullptr);
+  return {};
+}
+
 // What the bus and the menu items still point at is let go of here; the references go
 // with the members.
 SniTray::State::~State() {
-  if (watch_id) g_bus_unwatch_name(watch_id);
-  if (cancellable) g_cancellable_cancel(cancellable.get());
+  withdraw();
   if (root) forget_subtree(root.get());
-  if (connection) {
-    if (object_id) g_dbus_connection_unregister_object(connection.get(), object_id);
-    if (owns_name) {
-      g_dbus_connection_call(connection.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                             "org.freedesktop.DBus", "ReleaseName", g_variant_new("(s)", bus_name.c_str()),
-                             nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
-    }
-  }
 }
 
 SniTray::SniTray(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -404,32 +446,15 @@ host::Result<std::unique_ptr<SniTray>> SniTray::create(
 
   state->introspection = GDBusNodeInfoPtr::adopt(g_dbus_node_info_new_for_xml(kIntrospection, err.out()));
   if (!state->introspection) return fail("bad interface description", err);
-  state->object_id = g_dbus_connection_register_object(
-      state->connection.get(), kItemPath,
-      g_dbus_node_info_lookup_interface(state->introspection.get(), kItemInterface), &kVTable, state.get(),
-      nullptr, err.out());
-  // A second icon of the same program fails here: the item's path is taken.
-  if (!state->object_id) return fail("cannot export the item", err);
-
   if (state->has_menu()) state->export_menu();
 
   state->bus_name = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-1";
-  auto reply = GVariantPtr::adopt(g_dbus_connection_call_sync(
-      state->connection.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-      "RequestName", g_variant_new("(su)", state->bus_name.c_str(), 4u /* DBUS_NAME_FLAG_DO_NOT_QUEUE */),
-      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, err.out()));
-  if (!reply) return fail("cannot own " + state->bus_name, err);
-  guint32 answer = 0;
-  g_variant_get(reply.get(), "(u)", &answer);
-  if (answer != 1 /* DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER */)
-    return fail(state->bus_name + " is taken", GErrorPtr());
-  state->owns_name = true;
-
-  // Registers now when a watcher runs, and again whenever one (re)appears.
-  state->cancellable = GObjectPtr<GCancellable>::adopt(g_cancellable_new());
-  state->watch_id =
-      g_bus_watch_name_on_connection(state->connection.get(), kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
-                                     on_watcher_appeared, nullptr, state.get(), nullptr);
+  if (tray->spec.visible) {
+    if (auto published = state->publish(); !published) {
+      state.reset();
+      return published.error();
+    }
+  }
   return std::unique_ptr<SniTray>(new SniTray(std::move(state)));
 }
 
@@ -468,6 +493,10 @@ void SniTray::State::export_menu() {
 host::Result<void> SniTray::set_menu(const std::optional<host::Menu>& menu) {
   if (menu || state_->server) state_->export_menu();
   // Where the menu is, and whether a left click opens it, may have changed with it.
+  return left_click_changed();
+}
+
+host::Result<void> SniTray::left_click_changed() {
   GVariantBuilder changed;
   g_variant_builder_init(&changed, G_VARIANT_TYPE("a{sv}"));
   g_variant_builder_add(&changed, "{sv}", "Menu", state_->property("Menu"));
@@ -486,6 +515,18 @@ host::Result<void> SniTray::tooltip_changed() {
   // The title is the tooltip's text too.
   HOST_TRY(state_->emit("NewTitle"));
   return state_->emit("NewToolTip");
+}
+
+host::Result<void> SniTray::title_changed() {
+  return state_->object_id ? state_->emit("NewTitle") : host::Result<void>{};
+}
+
+host::Result<void> SniTray::set_visible(bool visible) {
+  if (!visible) {
+    state_->withdraw();
+    return {};
+  }
+  return state_->object_id ? host::Result<void>{} : state_->publish();
 }
 
 host::Result<void> SniTray::icon_changed() {

@@ -15,7 +15,8 @@ namespace host::gtk {
 class SniTray {
  public:
   // Owns a bus name, exports the item and its menu, and registers with the
-  // StatusNotifierWatcher now or whenever one appears. One icon per process.
+  // StatusNotifierWatcher now or whenever one appears (unless the spec says hidden). One
+  // icon at a time per process.
   static host::Result<std::unique_ptr<SniTray>> create(
       const std::shared_ptr<host::TrayCore>& tray, std::function<void(const host::MenuItem&)> on_menu_item,
       std::function<void(const host::TrayEvent&)> on_event);
@@ -28,6 +29,11 @@ class SniTray {
   host::Result<void> set_menu(const std::optional<host::Menu>& menu);
   host::Result<void> tooltip_changed();
   host::Result<void> icon_changed();
+  host::Result<void> title_changed();
+  // Whether a left click opens the menu (and where the menu is).
+  host::Result<void> left_click_changed();
+  // Hidden, the item leaves the bus (hosts drop it); shown, it is published again.
+  host::Result<void> set_visible(bool visible);
 
   ~SniTray();
   SniTray(const SniTray&) = delete;

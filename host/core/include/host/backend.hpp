@@ -74,6 +74,11 @@ class NativeTray {
   virtual Result<void> set_menu(const std::optional<Menu>& menu) = 0;
   virtual Result<void> set_tooltip(const std::string& tooltip) = 0;
   virtual Result<void> set_icon(const Icon& icon) = 0;
+  virtual Result<void> set_title(const std::string& title) = 0;
+  // Hidden, the icon is withdrawn from the notification area; shown, it is offered again.
+  virtual Result<void> set_visible(bool visible) = 0;
+  virtual Result<void> set_menu_on_left_click(bool on_left_click) = 0;
+  // Destroying it removes the icon from the notification area.
 };
 
 class Backend {

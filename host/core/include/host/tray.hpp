@@ -27,8 +27,10 @@ struct TrayEvent {
 struct TraySpec {
   Icon icon;
   std::string tooltip;
+  std::string title;         // the name hosts show beside or for the icon; the tooltip when empty
   std::optional<Menu> menu;  // checked by App::create_tray; its marks are read through App
   bool menu_on_left_click = true;
+  bool visible = true;  // hidden: the notification area does not list it
   std::function<void(App&, const TrayEvent&)> on_event;
 };
 
@@ -47,6 +49,12 @@ class TrayIcon {
   Result<void> set_menu(std::optional<Menu> menu);
   Result<void> set_tooltip(std::string tooltip);
   Result<void> set_icon(Icon icon);
+  Result<void> set_title(std::string title);
+  Result<void> set_visible(bool visible);
+  Result<void> set_menu_on_left_click(bool on_left_click);
+  // The icon leaves the notification area for good; later calls answer
+  // ErrorKind::destroyed.
+  Result<void> remove();
 
  private:
   std::shared_ptr<TrayCore> core_;

@@ -194,6 +194,9 @@ class HeadlessTray final : public NativeTray {
   Result<void> set_menu(const std::optional<Menu>& /*menu*/) override { return note("menu"); }
   Result<void> set_tooltip(const std::string& /*tooltip*/) override { return note("tooltip"); }
   Result<void> set_icon(const Icon& /*icon*/) override { return note("icon"); }
+  Result<void> set_title(const std::string& /*title*/) override { return note("title"); }
+  Result<void> set_visible(bool visible) override { return note(visible ? "shown" : "hidden"); }
+  Result<void> set_menu_on_left_click(bool /*on_left_click*/) override { return note("left-click"); }
 
  private:
   Result<void> note(const char* what) {

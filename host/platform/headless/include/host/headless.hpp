@@ -192,7 +192,8 @@ class HeadlessBackend : public Backend {
   const std::optional<Menu>& installed_menu() const { return menu_; }
   int menu_installs() const { return menu_installs_; }
   std::vector<std::shared_ptr<TrayCore>> trays() const { return trays_; }
-  // What the program changed on its trays after creating them: "menu", "tooltip", "icon".
+  // What the program changed on its trays after creating them: "menu", "tooltip", "icon",
+  // "title", "shown", "hidden", "left-click". A removed tray has no native object left.
   const std::vector<std::string>& tray_changes() const { return tray_changes_; }
   const std::optional<std::string>& clipboard_text() const { return clipboard_; }
   const std::vector<std::string>& opened_urls() const { return opened_; }
