@@ -7,9 +7,9 @@ namespace talvo {
 namespace {
 
 // The framework's harmless operations (the application's identity, events, images, paths,
-// queries of windows and web views), dragging the window, its internal toggles, and
-// opening addresses; nothing that changes a window, the clipboard, dialogs, links,
-// shortcuts or updates.
+// queries of windows and web views, the page's own menus and tray icons), dragging the window, its internal
+// toggles, and opening addresses; nothing that changes a window, the clipboard, dialogs, links, shortcuts or
+// updates.
 const char* const kAllowed[] = {
     // application
     "host:app.name",
@@ -59,6 +59,16 @@ const char* const kAllowed[] = {
     "host:path.extname",
     "host:path.basename",
     "host:path.is_absolute",
+    // tray icons
+    "host:tray.new",
+    "host:tray.get_by_id",
+    "host:tray.remove_by_id",
+    "host:tray.set_icon",
+    "host:tray.set_menu",
+    "host:tray.set_tooltip",
+    "host:tray.set_title",
+    "host:tray.set_visible",
+    "host:tray.set_show_menu_on_left_click",
     // web views
     "host:webview.all",
     "host:webview.position",

@@ -133,6 +133,15 @@ std::vector<Case> all_cases() {
       {"host:menu.append", {{"rid", "$rid"}, {"items", {"$item"}}}, Shape::null},
       {"host:menu.remove_at", {{"rid", "$rid"}, {"position", 0}}, Shape::null},
       {"host:menu.set_as_app_menu", {{"rid", "$rid"}}, Shape::null},
+      {"host:tray.new", {{"id", "t"}, {"menu", "$rid"}, {"tooltip", "Talvo"}}, Shape::rid},
+      {"host:tray.set_tooltip", {{"rid", "$rid"}, {"tooltip", "Autre"}}, Shape::null},
+      {"host:tray.set_title", {{"rid", "$rid"}, {"title", "Titre"}}, Shape::null},
+      {"host:tray.set_icon", {{"rid", "$rid"}, {"icon", nullptr}}, Shape::null},
+      {"host:tray.set_menu", {{"rid", "$rid"}, {"menu", nullptr}}, Shape::null},
+      {"host:tray.set_show_menu_on_left_click", {{"rid", "$rid"}, {"show", false}}, Shape::null},
+      {"host:tray.set_visible", {{"rid", "$rid"}, {"visible", false}}, Shape::null},
+      {"host:tray.get_by_id", {{"id", "t"}}, Shape::rid},
+      {"host:tray.remove_by_id", {{"id", "t"}}, Shape::null},
       {"host:path.resolve_directory", {{"directory", "app_config"}}, Shape::string},
       {"host:path.resolve", {{"paths", {"a", "b"}}}, Shape::string},
       {"host:path.normalize", {{"path", "a/../b"}}, Shape::string},
@@ -407,6 +416,75 @@ TEST_F(PageApi, APagesMenuBecomesTheBarAndTellsItsPageOfClicks) {
   ASSERT_TRUE(shell.app().set_menu(host::Menu{{host::MenuItem::submenu("&Talvo", {})}}).ok());
   ASSERT_TRUE(call("cloud-3", "host:menu.set_text", {{"rid", open}, {"text", "&Autre"}}).ok);
   EXPECT_EQ(shell.backend().installed_menu()->items[0].text, "&Talvo");
+}
+
+// The tray of the page's own (the shell's is not it).
+std::shared_ptr<host::TrayCore> page_tray(Shell& shell, const std::string& tooltip) {
+  for (const auto& tray : shell.backend().trays())
+    if (tray->spec.tooltip == tooltip) return tray;
+  return nullptr;
+}
+
+TEST_F(PageApi, APagesTrayShowsItsImageAndMenuAndGoesWithThePage) {
+  auto rid = [&](const char* command, const json& args) {
+    return call("cloud-3", command, args).value["rid"];
+  };
+  const json image = rid("host:image.new", {{"rgba", {9, 8, 7, 255}}, {"width", 1}, {"height", 1}});
+  const json open = rid("host:menu.item_new", {{"kind", "item"}, {"id", "open"}, {"text", "&Ouvrir"}});
+  const json menu = rid("host:menu.new", {{"items", {open}}});
+  auto made =
+      call("cloud-3", "host:tray.new",
+           {{"id", "page"}, {"icon", image}, {"menu", menu}, {"tooltip", "Page"}, {"title", "Titre"}});
+  ASSERT_TRUE(made.ok) << made.value;
+  EXPECT_EQ(made.value["id"], "page");
+  const json tray = made.value["rid"];
+
+  auto shown = page_tray(shell, "Page");
+  ASSERT_TRUE(shown && shown->native);
+  EXPECT_EQ(shown->spec.title, "Titre");
+  EXPECT_EQ(shown->spec.icon.rgba, (std::vector<uint8_t>{9, 8, 7, 255}));
+  ASSERT_TRUE(shown->spec.menu);
+  ASSERT_EQ(shown->spec.menu->items.size(), 1u);
+  EXPECT_EQ(shown->spec.menu->items[0].id, "page:cloud-3:open");
+
+  // A change to an item shows in the tray's menu at once; its click reaches the page.
+  ASSERT_TRUE(call("cloud-3", "host:menu.set_text", {{"rid", open}, {"text", "&Lire"}}).ok);
+  EXPECT_EQ(shown->spec.menu->items[0].text, "&Lire");
+  ASSERT_TRUE(call("cloud-3", "host:event.listen", {{"event", "menu"}, {"handler", 1}}).ok);
+  ASSERT_TRUE(shell.backend().click_menu("page:cloud-3:open"));
+  shell.pump();
+  ASSERT_EQ(deliveries(shell.window("cloud-3"), "menu").size(), 1u);
+
+  // Hidden and shown again, left click without the menu; each change told to the tray.
+  const auto before = shell.backend().tray_changes().size();
+  ASSERT_TRUE(call("cloud-3", "host:tray.set_visible", {{"rid", tray}, {"visible", false}}).ok);
+  EXPECT_FALSE(shown->spec.visible);
+  ASSERT_TRUE(call("cloud-3", "host:tray.set_visible", {{"rid", tray}, {"visible", true}}).ok);
+  ASSERT_TRUE(call("cloud-3", "host:tray.set_show_menu_on_left_click", {{"rid", tray}, {"show", false}}).ok);
+  EXPECT_FALSE(shown->spec.menu_on_left_click);
+  const std::vector<std::string> changes(shell.backend().tray_changes().begin() + std::ptrdiff_t(before),
+                                         shell.backend().tray_changes().end());
+  EXPECT_EQ(changes, (std::vector<std::string>{"hidden", "shown", "left-click"}));
+
+  // One id per page; another window's page cannot reach it; a missing image is refused.
+  EXPECT_FALSE(call("cloud-3", "host:tray.new", {{"id", "page"}}).ok);
+  EXPECT_EQ(call("main", "host:tray.set_title", {{"rid", tray}, {"title", "x"}}).value,
+            "no tray icon " + tray.dump());
+  EXPECT_EQ(call("main", "host:tray.get_by_id", {{"id", "page"}}).value, nullptr);
+  EXPECT_FALSE(call("cloud-3", "host:tray.set_icon", {{"rid", tray}, {"icon", 99999}}).ok);
+  EXPECT_EQ(shown->spec.icon.rgba, (std::vector<uint8_t>{9, 8, 7, 255}));
+
+  // Removed by id, or gone with its page.
+  ASSERT_TRUE(call("cloud-3", "host:tray.new", {{"id", "second"}, {"tooltip", "Seconde"}}).ok);
+  auto second = page_tray(shell, "Seconde");
+  ASSERT_TRUE(call("cloud-3", "host:tray.remove_by_id", {{"id", "second"}}).ok);
+  EXPECT_FALSE(second->native);
+  shell.backend().load_page("cloud-3");
+  shell.pump();
+  EXPECT_FALSE(shown->native);
+  EXPECT_EQ(call("cloud-3", "host:tray.get_by_id", {{"id", "page"}}).value, nullptr);
+  ASSERT_NE(page_tray(shell, "Talvo"), nullptr);  // the shell's own stays
+  EXPECT_TRUE(page_tray(shell, "Talvo")->native);
 }
 
 TEST(PageApiScreen, WindowAndScreenQueriesFollowTheSystem) {

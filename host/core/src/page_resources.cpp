@@ -17,6 +17,14 @@ std::shared_ptr<PageResource> PageResources::find(const std::string& window, uin
   return r == w->second.end() ? nullptr : r->second;
 }
 
+std::vector<std::shared_ptr<PageResource>> PageResources::of(const std::string& window) const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::shared_ptr<PageResource>> out;
+  if (auto w = by_window_.find(window); w != by_window_.end())
+    for (const auto& [id, resource] : w->second) out.push_back(resource);
+  return out;
+}
+
 bool PageResources::release(const std::string& window, uint32_t id) {
   std::shared_ptr<PageResource> gone;
   {

@@ -5,14 +5,10 @@
 #include "host/detail/app_core.hpp"
 #include "host/embedded_asset_set.hpp"
 #include "host/icon.hpp"
+#include "page_objects.hpp"
 
 namespace host::commands {
 namespace {
-
-struct ImageResource final : PageResource {
-  explicit ImageResource(Icon image) : image(std::move(image)) {}
-  Icon image;
-};
 
 Result<std::vector<uint8_t>> bytes_arg(const nlohmann::json& args, const char* name) {
   auto it = args.is_object() ? args.find(name) : args.end();

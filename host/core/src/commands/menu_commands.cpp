@@ -9,17 +9,10 @@
 #include "command_table.hpp"
 #include "host/app.hpp"
 #include "host/detail/app_core.hpp"
+#include "page_objects.hpp"
 
 namespace host::commands {
 namespace {
-
-struct MenuNode final : PageResource {
-  bool is_menu = false;  // a menu (a list of items), else one item
-  std::string window;    // whose page made it
-  MenuItem item;         // for items: its kind, id, text, marks and accelerator
-  std::vector<std::shared_ptr<MenuNode>> children;
-  uint32_t rid = 0;
-};
 
 std::string installed_id(const MenuNode& node) {
   return "page:" + node.window + ":" + node.item.id;
@@ -40,11 +33,21 @@ MenuItem to_item(const App& app, const MenuNode& node) {
   return item;
 }
 
+}  // namespace
+
 Menu to_menu(const App& app, const MenuNode& menu) {
   Menu out;
   for (const auto& child : menu.children) out.items.push_back(to_item(app, *child));
   return out;
 }
+
+bool contains(const MenuNode& menu, const MenuNode* node) {
+  for (const auto& child : menu.children)
+    if (child.get() == node || contains(*child, node)) return true;
+  return false;
+}
+
+namespace {
 
 Result<std::shared_ptr<MenuNode>> node_arg(Invoke& call, const char* name) {
   const uint32_t id = HOST_TRY(id_arg(call.args(), name));
@@ -92,14 +95,9 @@ std::shared_ptr<MenuNode> installed_menu(AppCore& core) {
   return std::static_pointer_cast<MenuNode>(core.installed_page_menu.lock());
 }
 
-bool contains(const MenuNode& menu, const MenuNode* node) {
-  for (const auto& child : menu.children)
-    if (child.get() == node || contains(*child, node)) return true;
-  return false;
-}
-
-// After a change: the bar shows the installed page menu as it now is.
+// After a change: the page's trays and the bar show the installed page menu as it now is.
 Result<nlohmann::json> changed(Invoke& call, const MenuNode& node) {
+  HOST_TRY(refresh_page_trays(call, node));
   App app = call.app();
   auto menu = installed_menu(*app.core());
   if (!menu || (menu.get() != &node && !contains(*menu, &node))) return nlohmann::json(nullptr);

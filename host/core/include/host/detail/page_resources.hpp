@@ -26,6 +26,14 @@ class PageResources {
   std::shared_ptr<T> get(const std::string& window, uint32_t id) const {
     return std::dynamic_pointer_cast<T>(find(window, id));
   }
+  // Every resource of the window of the type asked for, in the order they were made.
+  template <class T>
+  std::vector<std::shared_ptr<T>> all(const std::string& window) const {
+    std::vector<std::shared_ptr<T>> out;
+    for (auto& resource : of(window))
+      if (auto typed = std::dynamic_pointer_cast<T>(resource)) out.push_back(std::move(typed));
+    return out;
+  }
   // False when the window has no such resource.
   bool release(const std::string& window, uint32_t id);
   // The page is gone: everything it made goes with it.
@@ -33,6 +41,7 @@ class PageResources {
 
  private:
   std::shared_ptr<PageResource> find(const std::string& window, uint32_t id) const;
+  std::vector<std::shared_ptr<PageResource>> of(const std::string& window) const;
 
   mutable std::mutex mutex_;
   uint32_t last_id_ = 0;
