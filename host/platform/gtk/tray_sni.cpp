@@ -27,6 +27,11 @@ constexpr const char* kItemInterface = "org.kde.StatusNotifierItem";
 constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
 constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
 
+// The icon on the program's shared session connection, if any: the one with the menu
+// exported; and how many icons the program has made, for their bus names.
+const void* g_shared_item = nullptr;
+int g_items_made = 0;
+
 constexpr const char* kIntrospection = R"xml(
 <node>
   <interface name="org.kde.StatusNotifierItem">
@@ -106,6 +111,10 @@ struct SniTray::State {
   guint watch_id = 0;
   std::string bus_name;
   bool owns_name = false;
+  // Later icons of the program are items on a connection of their own, so that each has a
+  // name hosts see come and go; their menu is shown by the item itself (ContextMenu),
+  // since the exported menu lives on the shared connection.
+  bool own_connection = false;
 
   GObjectPtr<DbusmenuServer> server;
   GObjectPtr<DbusmenuMenuitem> root;
@@ -116,6 +125,7 @@ struct SniTray::State {
   ~State();
 
   bool has_menu() const { return tray->spec.menu.has_value(); }
+  bool exports_menu() const { return has_menu() && !own_connection; }
   GVariant* property(const char* name) const;
   void method(const char* name, GVariant* parameters, GDBusMethodInvocation* invocation);
 
@@ -204,7 +214,7 @@ GVariant* SniTray::State::property(const char* name) const {
   if (n == "ToolTip")
     return g_variant_new("(s@a(iiay)ss)", "", pixmap_array(spec.icon), spec.tooltip.c_str(), "");
   if (n == "ItemIsMenu") return g_variant_new_boolean(spec.menu_on_left_click && has_menu());
-  if (n == "Menu") return g_variant_new_object_path(has_menu() ? kMenuPath : kNoMenuPath);
+  if (n == "Menu") return g_variant_new_object_path(exports_menu() ? kMenuPath : kNoMenuPath);
   return nullptr;
 }
 
@@ -393,7 +403,7 @@ Result<void> SniTray::State::publish() {
   object_id = g_dbus_connection_register_object(
       connection.get(), kItemPath, g_dbus_node_info_lookup_interface(introspection.get(), kItemInterface),
       &kVTable, this, nullptr, err.out());
-  // A second icon of the same program fails here: the item's path is taken.
+  // Fails only when something else of ours took the path meanwhile.
   if (!object_id) return fail("cannot export the item", err);
 
   auto reply = GVariantPtr::adopt(g_dbus_connection_call_sync(
@@ -419,6 +429,9 @@ Result<void> SniTray::State::publish() {
 SniTray::State::~State() {
   withdraw();
   if (root) forget_subtree(root.get());
+  if (g_shared_item == this) g_shared_item = nullptr;
+  // Closing our own connection takes its names off the bus at once.
+  if (own_connection && connection) g_dbus_connection_close(connection.get(), nullptr, nullptr, nullptr);
 }
 
 SniTray::SniTray(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -440,15 +453,30 @@ host::Result<std::unique_ptr<SniTray>> SniTray::create(
   };
 
   GErrorPtr err;
-  state->connection =
-      GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, err.out()));
-  if (!state->connection) return fail("no session bus", err);
+  if (!g_shared_item) {
+    state->connection =
+        GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, err.out()));
+    if (!state->connection) return fail("no session bus", err);
+    g_shared_item = state.get();
+  } else {
+    GCharPtr address =
+        GCharPtr::adopt(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, err.out()));
+    if (!address) return fail("no session bus", err);
+    state->connection = GObjectPtr<GDBusConnection>::adopt(g_dbus_connection_new_for_address_sync(
+        address.get(),
+        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, err.out()));
+    if (!state->connection) return fail("cannot connect to the session bus", err);
+    state->own_connection = true;
+  }
 
   state->introspection = GDBusNodeInfoPtr::adopt(g_dbus_node_info_new_for_xml(kIntrospection, err.out()));
   if (!state->introspection) return fail("bad interface description", err);
-  if (state->has_menu()) state->export_menu();
+  if (state->exports_menu()) state->export_menu();
 
-  state->bus_name = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-1";
+  state->bus_name =
+      "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" + std::to_string(++g_items_made);
   if (tray->spec.visible) {
     if (auto published = state->publish(); !published) {
       state.reset();
@@ -491,7 +519,7 @@ void SniTray::State::export_menu() {
 }
 
 host::Result<void> SniTray::set_menu(const std::optional<host::Menu>& menu) {
-  if (menu || state_->server) state_->export_menu();
+  if (!state_->own_connection && (menu || state_->server)) state_->export_menu();
   // Where the menu is, and whether a left click opens it, may have changed with it.
   return left_click_changed();
 }

@@ -15,8 +15,9 @@ namespace host::gtk {
 class SniTray {
  public:
   // Owns a bus name, exports the item and its menu, and registers with the
-  // StatusNotifierWatcher now or whenever one appears (unless the spec says hidden). One
-  // icon at a time per process.
+  // StatusNotifierWatcher now or whenever one appears (unless the spec says hidden). The
+  // first live icon exports its menu over dbusmenu; later ones, each on a bus connection
+  // of its own, show their menu themselves when the host asks (ContextMenu).
   static host::Result<std::unique_ptr<SniTray>> create(
       const std::shared_ptr<host::TrayCore>& tray, std::function<void(const host::MenuItem&)> on_menu_item,
       std::function<void(const host::TrayEvent&)> on_event);
