@@ -2,13 +2,23 @@
 """The framework's page API in the real program, under the shell's page permissions: an
 event one window's page emits reaches another window's page; a page reads its window's
 size, scale and monitors as X reports them; a page makes an image from PNG bytes and reads
-its size back."""
+its size back; a page's tray icons reach the notification area and go with the page."""
 
+import importlib.util
 import json
+import os
 import re
+import sys
 
-import harness
-from navigation_test import shell_pages
+# GObject introspection (python3-gi), for the test's notification-area host, comes with the
+# system's Python, which need not be the first python3 on the PATH.
+if importlib.util.find_spec("gi") is None and os.path.exists("/usr/bin/python3") and \
+        os.path.realpath(sys.executable) != os.path.realpath("/usr/bin/python3"):
+    os.execv("/usr/bin/python3", ["/usr/bin/python3", *sys.argv])
+
+import harness  # noqa: E402
+import tray_sni_host as sni  # noqa: E402
+from navigation_test import shell_pages  # noqa: E402
 
 LOCAL = "app://talvo.localhost/"
 
@@ -84,6 +94,52 @@ def a_page_makes_an_image_from_png_bytes(s):
     assert made == {"page": "api", "tag": "png", "ok": True, "value": {"width": 37, "height": 23}}, made
 
 
+def a_pages_tray_icons_reach_the_notification_area_and_go_with_the_page(s):
+    address = s.env.get("DBUS_SESSION_BUS_ADDRESS")
+    if not address:
+        harness.skip("no D-Bus session bus")
+    watcher = sni.Watcher(address)
+    probe = api_windows(s, {"label": "main", "page": "page-api.html", "title": "Sonde API tray"})
+
+    def value(tag, cmd, args):
+        answer = api(probe, "main", tag, cmd, args)
+        assert answer["ok"], answer
+        return answer["value"]
+    image = value("image", "host:image.new", {"rgba": [200, 40, 40, 255] * 4, "width": 2, "height": 2})["rid"]
+    hello = value("item", "host:menu.item_new", {"kind": "item", "id": "hello", "text": "&Bonjour"})["rid"]
+    menu = value("menu", "host:menu.new", {"items": [hello]})["rid"]
+    value("tray", "host:tray.new", {"id": "page", "icon": image, "menu": menu, "tooltip": "Icône de page"})
+
+    item = watcher.wait_item()
+    assert item is not None, "the page's tray never registered"
+    s.wait_until(lambda: item.properties()["ToolTip"][2] == "Icône de page", what="the page's tooltip")
+    assert item.properties()["IconPixmap"][0][:2] == (2, 2), item.properties()["IconPixmap"]
+    s.wait_until(lambda: sni.find(item.layout(), "Bonjour"), what="the page's item in the tray menu")
+    # A change to the item shows in the host's menu.
+    value("text", "host:menu.set_text", {"rid": hello, "text": "&Salut"})
+    s.wait_until(lambda: sni.find(item.layout(), "Salut"), what="the changed item in the tray menu")
+
+    # A second icon of the page is an item of its own.
+    value("second", "host:tray.new", {"id": "autre", "icon": image, "title": "Autre icône"})
+    s.wait_until(lambda: len(watcher.registrations) == 2, what="the second icon's registration")
+    _, service = watcher.registrations[1]
+    second = sni.Item(watcher.connection, service, "/StatusNotifierItem")
+    assert service != item.bus_name, watcher.registrations
+    assert second.properties()["Title"] == "Autre icône", second.properties()
+
+    # Hidden, an icon leaves the bus; the page's reload takes the other with it.
+    value("hide", "host:tray.set_visible", {"rid": value("find", "host:tray.get_by_id", {"id": "autre"})["rid"],
+                                            "visible": False})
+    s.wait_until(lambda: service not in sni.bus_names(address), what="the hidden icon off the bus")
+    assert item.bus_name in sni.bus_names(address)
+    since = probe.mark()
+    assert probe.op("eval", label="main", script="location.reload();")["ok"]
+    probe.expect(event="report", label="main", data={"page": "api", "tag": "listening"}, since=since, timeout=30)
+    s.wait_until(lambda: item.bus_name not in sni.bus_names(address), what="the page's icon gone with the page")
+    watcher.close()
+
+
 if __name__ == "__main__":
     harness.main(an_event_reaches_another_windows_page, a_page_reads_its_window_and_the_screen_as_x_does,
-                 a_page_makes_an_image_from_png_bytes)
+                 a_page_makes_an_image_from_png_bytes,
+                 a_pages_tray_icons_reach_the_notification_area_and_go_with_the_page)
