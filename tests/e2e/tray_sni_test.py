@@ -224,18 +224,25 @@ def menu_on_left_click(s):
         w.close()
 
 
-def one_icon_per_program(s):
-    """A second icon of the same program is refused; the first one goes on."""
+def a_second_icon_is_an_item_of_its_own(s):
+    """A second icon of the same program registers under a name of its own, with the same
+    properties; the first keeps its exported menu and its clicks."""
     w = watcher(s)
     try:
         probe = start(s, "--second-tray")
         event = probe.expect(event="second-tray")
-        assert not event["ok"] and event["error"], event
+        assert event["ok"], event
         probe.expect(event="ready")
         item = registered_item(w, probe)
+        s.wait_until(lambda: len(w.registrations) == 2, what="the second icon's registration")
+        _, service = w.registrations[1]
+        assert service != item.bus_name and service.startswith("org.kde.StatusNotifierItem-%d-" % probe.pid), \
+            w.registrations
+        second = sni.Item(w.connection, service, "/StatusNotifierItem")
+        assert second.properties()["ToolTip"][2] == item.properties()["ToolTip"][2]
+        assert item.menu_path() != "/NO_DBUSMENU" and second.menu_path() == "/NO_DBUSMENU"
         item.activate()
         probe.expect(event="tray", button="left")
-        assert len(w.registrations) == 1, w.registrations
     finally:
         w.close()
 
@@ -253,4 +260,5 @@ def tray_that_cannot_be_made(s):
 if __name__ == "__main__":
     harness.main(item_properties_and_menu, clicks_reach_the_program, tray_changed_after_creation,
                  context_menu_without_dbusmenu,
-                 watcher_started_later, menu_on_left_click, one_icon_per_program, tray_that_cannot_be_made)
+                 watcher_started_later, menu_on_left_click, a_second_icon_is_an_item_of_its_own,
+                 tray_that_cannot_be_made)

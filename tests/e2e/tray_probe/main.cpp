@@ -8,7 +8,7 @@
 //   quit                ends the program
 // Options: --bad-icon (an image whose size does not match its pixels),
 //          --menu-on-left-click (the item asks hosts to open the menu on a left click),
-//          --second-tray (then tries a second icon and prints whether it was made).
+//          --second-tray (then makes a second icon and prints whether it was made).
 #include <cstdio>
 #include <iostream>
 #include <memory>
