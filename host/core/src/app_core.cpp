@@ -39,8 +39,11 @@ void AppCore::menu_item_activated(const MenuItem& item) {
     // The core's mark is the one that counts; a click on an item whose menu was replaced
     // meanwhile has no mark left to flip.
     auto mark = check_mark(item.id);
-    if (!mark) return;
-    set_check_mark(item.id, !*mark);
+    // A page's pop-up item has no mark here: its page hears the click and keeps its own.
+    if (mark)
+      set_check_mark(item.id, !*mark);
+    else if (!item.id.starts_with("page:"))
+      return;
   }
   if (item.kind == MenuKind::predefined) {
     // Quit is the same everywhere; the editing items act on a web view, so the backend

@@ -67,6 +67,16 @@ Result<void> Window::destroy() {
 Result<void> Window::open_devtools() {
   return act(core_, [](NativeWindow& n) { return n.open_devtools(); });
 }
+Result<void> Window::popup_menu(Menu menu, std::optional<LogicalPosition> at) {
+  auto app = app_of(core_);
+  if (!app) return error(ErrorKind::not_found, "no such window");
+  return app->on_ui([&]() -> Result<void> {
+    HOST_TRY(validate_menu(menu));
+    HOST_TRY(app->backend->check_accelerators(menu));
+    if (core_->destroyed || !core_->native) return error(ErrorKind::destroyed, "the window is destroyed");
+    return core_->native->popup_menu(menu, at);
+  });
+}
 Result<void> Window::set_title(const std::string& title) {
   return act(core_, [title = native_title(title)](NativeWindow& n) { return n.set_title(title); });
 }

@@ -15,6 +15,7 @@
 #include "accelerator.hpp"
 #include "glib_ptr.hpp"
 #include "host/detail/mnemonic_label.hpp"
+#include "popup_menu.hpp"
 
 namespace host::gtk {
 
@@ -136,7 +137,6 @@ struct SniTray::State {
   void item_activated(DbusmenuMenuitem* mi);
   void chose(const MenuItem& item);
 
-  GtkWidget* build_popup(const std::vector<MenuItem>& entries);
   void show_popup(int x, int y);
 
   void register_with_watcher(const char* owner);
@@ -178,20 +178,6 @@ void on_registered(GObject* source, GAsyncResult* result, gpointer) {
       GVariantPtr::adopt(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, error.out()));
   if (!reply && !g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED))
     g_warning("tray: StatusNotifierWatcher refused the item: %s", error.message());
-}
-
-struct PopupAction {
-  SniTray::State* state;
-  MenuItem item;
-};
-
-void on_popup_activate(GtkMenuItem*, gpointer data) {
-  auto* action = static_cast<PopupAction*>(data);
-  action->state->chose(action->item);
-}
-
-void free_popup_action(gpointer data, GClosure*) {
-  delete static_cast<PopupAction*>(data);
 }
 
 }  // namespace
@@ -315,61 +301,14 @@ void SniTray::State::chose(const MenuItem& item) {
   if (item.enabled && on_menu_item) on_menu_item(item);
 }
 
-GtkWidget* SniTray::State::build_popup(const std::vector<MenuItem>& entries) {
-  GtkWidget* menu = gtk_menu_new();
-  for (const MenuItem& item : entries) {
-    const std::string label = mnemonic_label(item.text);
-    GtkWidget* widget = nullptr;
-    switch (item.kind) {
-      case MenuKind::separator:
-        widget = gtk_separator_menu_item_new();
-        break;
-      case MenuKind::check:
-        widget = gtk_check_menu_item_new_with_mnemonic(label.c_str());
-        gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), item.checked);
-        break;
-      default:
-        widget = gtk_menu_item_new_with_mnemonic(label.c_str());
-        break;
-    }
-    if (item.kind != MenuKind::separator) {
-      gtk_widget_set_sensitive(widget, item.enabled);
-      if (item.accelerator) {
-        GtkWidget* text = gtk_bin_get_child(GTK_BIN(widget));
-        if (auto accel = parse_accelerator(*item.accelerator); accel && GTK_IS_ACCEL_LABEL(text))
-          gtk_accel_label_set_accel(GTK_ACCEL_LABEL(text), accel->key, accel->mods);
-      }
-      if (item.kind == MenuKind::submenu) {
-        gtk_menu_item_set_submenu(GTK_MENU_ITEM(widget), build_popup(item.children));
-      } else {
-        g_signal_connect_data(widget, "activate", G_CALLBACK(on_popup_activate), new PopupAction{this, item},
-                              free_popup_action, GConnectFlags(0));
-      }
-    }
-    gtk_menu_shell_append(GTK_MENU_SHELL(menu), widget);
-  }
-  return menu;
-}
-
 void SniTray::State::show_popup(int x, int y) {
   if (!has_menu()) return;
   GdkWindow* root = gdk_get_default_root_window();
   if (!root) return;
   // Kept until the next popup: the chosen item is activated after the menu closes.
   popup.reset();
-  popup = OwnedWidgetPtr::adopt(GTK_WIDGET(g_object_ref_sink(build_popup(tray->spec.menu->items))));
-  gtk_widget_show_all(popup.get());
-  // The request came over the bus, not from a click GTK saw: give the menu a button
-  // press of the pointer to take its grab from.
-  auto trigger = GdkEventPtr::adopt(gdk_event_new(GDK_BUTTON_PRESS));
-  trigger->button.window = GDK_WINDOW(g_object_ref(root));  // the event's own, freed with it
-  trigger->button.time = GDK_CURRENT_TIME;
-  trigger->button.button = GDK_BUTTON_SECONDARY;
-  if (GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(root)))
-    gdk_event_set_device(trigger.get(), gdk_seat_get_pointer(seat));
-  GdkRectangle at{x, y, 1, 1};
-  gtk_menu_popup_at_rect(GTK_MENU(popup.get()), root, &at, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST,
-                         trigger.get());
+  popup = build_popup_menu(tray->spec.menu->items, [this](const MenuItem& item) { chose(item); });
+  show_popup_menu(popup.get(), root, x, y);
 }
 
 void SniTray::State::register_with_watcher(const char* owner) {

@@ -6,6 +6,7 @@
 #include "backend_gtk.hpp"
 #include "glib_ptr.hpp"
 #include "page_bridge.hpp"
+#include "popup_menu.hpp"
 #include "screen.hpp"
 #include "top_frame_guard.hpp"
 
@@ -268,6 +269,29 @@ Result<void> GtkNativeWindow::start_dragging() {
   // The drag owns the pointer from here; its release never reaches the web view.
   s_->held_press.reset();
   gtk_window_begin_move_drag(s_->window.get(), int(press.button), press.root_x, press.root_y, press.time);
+  return {};
+}
+
+Result<void> GtkNativeWindow::popup_menu(const Menu& menu, std::optional<LogicalPosition> at) {
+  if (!s_->alive()) return error(ErrorKind::destroyed, kDestroyed);
+  GdkWindow* over = gtk_widget_get_window(GTK_WIDGET(s_->window.get()));
+  if (!over) return error(ErrorKind::unavailable, "the window is not shown");
+  // The point is the page's, in the web view; the menu is placed over the toplevel.
+  int x = 0;
+  int y = 0;
+  if (at) {
+    if (!gtk_widget_translate_coordinates(GTK_WIDGET(s_->view), GTK_WIDGET(s_->window.get()), int(at->x),
+                                          int(at->y), &x, &y))
+      return error(ErrorKind::unavailable, "the web view is not shown");
+  } else if (GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(over))) {
+    gdk_window_get_device_position(over, gdk_seat_get_pointer(seat), &x, &y, nullptr);
+  }
+  std::weak_ptr<WindowState> weak = s_;
+  s_->popup.reset();
+  s_->popup = build_popup_menu(menu.items, [weak](const MenuItem& item) {
+    if (auto state = weak.lock()) state->backend->menu_item_chosen(*state, item);
+  });
+  show_popup_menu(s_->popup.get(), over, x, y);
   return {};
 }
 

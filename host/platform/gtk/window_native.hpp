@@ -42,6 +42,7 @@ class GtkNativeWindow final : public NativeWindow {
   Result<PhysicalRect> webview_bounds() const override;
   Result<void> start_dragging() override;
   Result<void> toggle_maximize() override;
+  Result<void> popup_menu(const Menu& menu, std::optional<LogicalPosition> at) override;
 
  private:
   std::shared_ptr<WindowState> s_;

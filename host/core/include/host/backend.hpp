@@ -64,6 +64,11 @@ class NativeWindow {
   virtual Result<void> toggle_maximize() {
     return error(ErrorKind::unavailable, "maximizing is not supported here");
   }
+  // A checked menu as a context menu over the web view, at a point of it (else at the
+  // pointer); a chosen item is reported as the bar's are.
+  virtual Result<void> popup_menu(const Menu& /*menu*/, std::optional<LogicalPosition> /*at*/) {
+    return error(ErrorKind::unavailable, "pop-up menus are not supported here");
+  }
 };
 
 // One tray icon. Called on the UI thread only, after the core has put the new value in the

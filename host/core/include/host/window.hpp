@@ -9,6 +9,7 @@
 
 #include "host/geometry.hpp"
 #include "host/icon.hpp"
+#include "host/menu.hpp"
 #include "host/result.hpp"
 
 namespace host {
@@ -69,6 +70,10 @@ class Window {
   Result<void> set_outer_position(LogicalPosition position);
   Result<void> set_icon(const Icon& icon);
   Result<void> open_devtools();
+  // The menu as a context menu over the window's web view, at a point of it in logical
+  // pixels, else at the pointer. Checked as App::set_menu checks a bar; its items' clicks
+  // reach the menu listeners as the bar's do.
+  Result<void> popup_menu(Menu menu, std::optional<LogicalPosition> at = {});
 
   Result<std::string> title() const;
   Result<bool> is_visible() const;

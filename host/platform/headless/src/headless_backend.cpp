@@ -181,6 +181,10 @@ class HeadlessWindow final : public NativeWindow {
     r_.maximized = !r_.maximized;
     return {};
   }
+  Result<void> popup_menu(const Menu& menu, std::optional<LogicalPosition> at) override {
+    r_.popups.emplace_back(menu, at);
+    return {};
+  }
 
  private:
   HeadlessBackend& backend_;
@@ -524,6 +528,8 @@ bool HeadlessBackend::click_node(const std::function<bool(const MenuItem&)>& whi
   if (menu_) look(*menu_);
   for (const auto& tray : trays_)
     if (tray->spec.menu) look(*tray->spec.menu);
+  for (const auto& window : windows_)
+    if (!window->destroyed && !window->popups.empty()) look(window->popups.back().first);
   if (!found) return false;
   core_->menu_item(*found);
   return true;

@@ -102,11 +102,12 @@ struct WindowRecord {
   double scale_factor = 1.0;
   std::optional<Icon> icon;
   std::string url;
-  std::vector<std::string> page_scripts;  // run at every document start
-  std::vector<std::string> evaluated;     // scripts handed over, in order
-  int shown = 0;                          // show() calls
-  int focus_requests = 0;                 // set_focus() calls
-  int drags = 0;                          // window drags the page started
+  std::vector<std::string> page_scripts;                                // run at every document start
+  std::vector<std::string> evaluated;                                   // scripts handed over, in order
+  int shown = 0;                                                        // show() calls
+  int focus_requests = 0;                                               // set_focus() calls
+  int drags = 0;                                                        // window drags the page started
+  std::vector<std::pair<Menu, std::optional<LogicalPosition>>> popups;  // pop-up menus shown
   bool maximized = false;
   bool minimized = false;   // set by a test: the user did it
   bool fullscreen = false;  // set by a test
@@ -169,7 +170,8 @@ class HeadlessBackend : public Backend {
   void set_url(const std::string& label, std::string url);
   // A navigation the page starts; tells whether the filter let it happen.
   bool navigate(const std::string& label, const std::string& url);
-  // A click on the menu bar's or the tray menu's item with this id. False if none.
+  // A click on the menu bar's, a tray menu's or a window's last pop-up menu's item with
+  // this id. False if none.
   bool click_menu(const std::string& id);
   // The same, for the item showing this text (predefined items have no id).
   bool click_menu_text(const std::string& text);
