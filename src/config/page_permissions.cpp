@@ -43,6 +43,7 @@ const char* const kAllowed[] = {
     "host:menu.items",
     "host:menu.get",
     "host:menu.set_as_app_menu",
+    "host:menu.popup",
     "host:menu.text",
     "host:menu.set_text",
     "host:menu.is_enabled",

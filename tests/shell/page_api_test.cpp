@@ -133,6 +133,7 @@ std::vector<Case> all_cases() {
       {"host:menu.append", {{"rid", "$rid"}, {"items", {"$item"}}}, Shape::null},
       {"host:menu.remove_at", {{"rid", "$rid"}, {"position", 0}}, Shape::null},
       {"host:menu.set_as_app_menu", {{"rid", "$rid"}}, Shape::null},
+      {"host:menu.popup", {{"rid", "$rid"}, {"at", {{"x", 10}, {"y", 20}}}}, Shape::null},
       {"host:tray.new", {{"id", "t"}, {"menu", "$rid"}, {"tooltip", "Talvo"}}, Shape::rid},
       {"host:tray.set_tooltip", {{"rid", "$rid"}, {"tooltip", "Autre"}}, Shape::null},
       {"host:tray.set_title", {{"rid", "$rid"}, {"title", "Titre"}}, Shape::null},
@@ -416,6 +417,40 @@ TEST_F(PageApi, APagesMenuBecomesTheBarAndTellsItsPageOfClicks) {
   ASSERT_TRUE(shell.app().set_menu(host::Menu{{host::MenuItem::submenu("&Talvo", {})}}).ok());
   ASSERT_TRUE(call("cloud-3", "host:menu.set_text", {{"rid", open}, {"text", "&Autre"}}).ok);
   EXPECT_EQ(shell.backend().installed_menu()->items[0].text, "&Talvo");
+}
+
+TEST_F(PageApi, APagesPopUpMenuShowsOverItsWindowAndTellsItsPageOfClicks) {
+  auto rid = [&](const json& args) { return call("cloud-3", "host:menu.item_new", args).value["rid"]; };
+  const json copy = rid({{"kind", "item"}, {"id", "copy"}, {"text", "&Copier"}});
+  const json pin = rid({{"kind", "check"}, {"id", "pin"}, {"text", "Épingler"}});
+  const json menu = call("cloud-3", "host:menu.new", {{"items", {copy, pin}}}).value["rid"];
+  ASSERT_TRUE(call("cloud-3", "host:menu.popup", {{"rid", menu}, {"at", {{"x", 12.5}, {"y", 40}}}}).ok);
+  ASSERT_TRUE(call("cloud-3", "host:menu.popup", {{"rid", menu}}).ok);  // at the pointer
+
+  const auto& popups = shell.backend().window("cloud-3")->popups;
+  ASSERT_EQ(popups.size(), 2u);
+  EXPECT_EQ(popups[0].second, (host::LogicalPosition{12.5, 40}));
+  EXPECT_FALSE(popups[1].second);
+  ASSERT_EQ(popups[1].first.items.size(), 2u);
+  EXPECT_EQ(popups[1].first.items[1].id, "page:cloud-3:pin");
+
+  // Both kinds of item reach the page, and only the page.
+  ASSERT_TRUE(call("cloud-3", "host:event.listen", {{"event", "menu"}, {"handler", 1}}).ok);
+  ASSERT_TRUE(shell.backend().click_menu("page:cloud-3:copy"));
+  ASSERT_TRUE(shell.backend().click_menu("page:cloud-3:pin"));
+  shell.pump();
+  const auto heard = deliveries(shell.window("cloud-3"), "menu");
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_NE(heard[1].find("\"id\":\"pin\""), std::string::npos);
+
+  // A menu the model refuses, or a point that is none, shows nothing.
+  const json twice =
+      call("cloud-3", "host:menu.new",
+           {{"items", {rid({{"kind", "item"}, {"id", "d"}}), rid({{"kind", "item"}, {"id", "d"}})}}})
+          .value["rid"];
+  EXPECT_FALSE(call("cloud-3", "host:menu.popup", {{"rid", twice}}).ok);
+  EXPECT_FALSE(call("cloud-3", "host:menu.popup", {{"rid", menu}, {"at", "here"}}).ok);
+  EXPECT_EQ(popups.size(), 2u);
 }
 
 // The tray of the page's own (the shell's is not it).

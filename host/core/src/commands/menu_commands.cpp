@@ -2,8 +2,8 @@
 // turned into the framework's menu model when the page installs a menu as the
 // application's menu bar. A change to an installed menu re-installs the bar whole, as every
 // menu change does. The installed items' ids are the page's own under "page:<window>:", so
-// they never meet the program's ids; a click on one is told to its page as the event
-// "menu" with {id}.
+// they never meet the program's ids; a click on one (in the bar, a tray or a pop-up) is told
+// to its page as the event "menu" with {id}.
 #include <algorithm>
 
 #include "command_table.hpp"
@@ -250,6 +250,18 @@ void add_menu_commands(Table& table) {
     HOST_TRY(app.set_menu(to_menu(app, *menu)));
     std::lock_guard lock(app.core()->menu_mutex);
     app.core()->installed_page_menu = menu;
+    return nlohmann::json(nullptr);
+  });
+  table.add("host:menu.popup", [](Invoke& c) -> Result<nlohmann::json> {
+    auto menu = HOST_TRY(menu_arg(c));
+    std::optional<LogicalPosition> at;
+    if (const auto& args = c.args(); args.contains("at") && !args["at"].is_null()) {
+      if (!args["at"].is_object())
+        return error(ErrorKind::invalid_argument, "invalid argument at: expected {x, y}");
+      at = LogicalPosition{HOST_TRY(number_arg(args["at"], "x")), HOST_TRY(number_arg(args["at"], "y"))};
+    }
+    Window window = c.window();
+    HOST_TRY(window.popup_menu(to_menu(c.app(), *menu), at));
     return nlohmann::json(nullptr);
   });
   table.add("host:menu.text", [](Invoke& c) -> Result<nlohmann::json> {
