@@ -139,7 +139,40 @@ def a_pages_tray_icons_reach_the_notification_area_and_go_with_the_page(s):
     watcher.close()
 
 
+def shown_at(s, x, y):
+    """The mapped top-level windows whose corner is at x,y."""
+    found = []
+    for line in s.run(["xwininfo", "-root", "-children"]).splitlines():
+        m = re.match(r"\s*(0x[0-9a-f]+) .*\s(\d+)x(\d+)\+(-?\d+)\+(-?\d+)\s", line)
+        if m and (int(m.group(4)), int(m.group(5))) == (x, y):
+            if s.geometry(int(m.group(1), 16))["map_state"] == "IsViewable":
+                found.append(m.group(1))
+    return found
+
+
+def a_pages_pop_up_menu_shows_where_the_page_asked(s):
+    probe = api_windows(s, {"label": "main", "page": "page-api.html", "title": "Sonde API popup",
+                            "width": 600, "height": 400})
+    wid = s.wait_window(title="Sonde API popup")
+    s.wait_until(lambda: s.geometry(wid)["map_state"] == "IsViewable", what="the window on the screen")
+    s.focus(wid)
+
+    def value(tag, cmd, args=None):
+        answer = api(probe, "main", tag, cmd, args)
+        assert answer["ok"], answer
+        return answer["value"]
+    item = value("item", "host:menu.item_new", {"kind": "item", "id": "copy", "text": "&Copier"})["rid"]
+    menu = value("menu", "host:menu.new", {"items": [item]})["rid"]
+    view = value("view", "host:webview.position")
+    window = s.geometry(wid)
+    x, y = window["x"] + view["x"] + 30, window["y"] + view["y"] + 40
+    assert shown_at(s, x, y) == []
+    value("popup", "host:menu.popup", {"rid": menu, "at": {"x": 30, "y": 40}})
+    s.wait_until(lambda: shown_at(s, x, y), what="the pop-up menu at the page's point")
+
+
 if __name__ == "__main__":
     harness.main(an_event_reaches_another_windows_page, a_page_reads_its_window_and_the_screen_as_x_does,
                  a_page_makes_an_image_from_png_bytes,
-                 a_pages_tray_icons_reach_the_notification_area_and_go_with_the_page)
+                 a_pages_tray_icons_reach_the_notification_area_and_go_with_the_page,
+                 a_pages_pop_up_menu_shows_where_the_page_asked)
