@@ -233,12 +233,12 @@ def a_second_icon_is_an_item_of_its_own(s):
         event = probe.expect(event="second-tray")
         assert event["ok"], event
         probe.expect(event="ready")
-        item = registered_item(w, probe)
-        s.wait_until(lambda: len(w.registrations) == 2, what="the second icon's registration")
-        _, service = w.registrations[1]
-        assert service != item.bus_name and service.startswith("org.kde.StatusNotifierItem-%d-" % probe.pid), \
-            w.registrations
-        second = sni.Item(w.connection, service, "/StatusNotifierItem")
+        s.wait_until(lambda: len(w.registrations) == 2, what="both icons' registrations")
+        # The two register side by side, in either order; each name ends in its icon's number.
+        prefix = "org.kde.StatusNotifierItem-%d-" % probe.pid
+        services = sorted(service for _, service in w.registrations)
+        assert services == [prefix + "1", prefix + "2"], w.registrations
+        item, second = (sni.Item(w.connection, service, "/StatusNotifierItem") for service in services)
         assert second.properties()["ToolTip"][2] == item.properties()["ToolTip"][2]
         assert item.menu_path() != "/NO_DBUSMENU" and second.menu_path() == "/NO_DBUSMENU"
         item.activate()
