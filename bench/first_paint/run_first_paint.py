@@ -7,12 +7,12 @@ colour), for
     network);
   - bare: a bare GTK 3 + WebKitGTK window on a one-word page, with the engine's defaults;
   - chromium: Chromium in app mode on the same page, with a private profile;
-and, on request, the same program from another build (--baseline) and the bare window with
+and, on request, the same program from other builds (--other) and the bare window with
 the engine's DMA-BUF renderer turned off (--bare-shm). Every start gets fresh private
 directories, so each is a first start. Rounds run every contender once, in an order that
 rotates from round to round, all in one X session (the caller's display, else an Xvfb).
 
-    bench/first_paint/run_first_paint.py [--rounds N] [--baseline BUILD_DIR] [--bare-shm]
+    bench/first_paint/run_first_paint.py [--rounds N] [--other NAME=BUILD_DIR]... [--bare-shm]
         [--chromium PATH] [--save DIR] BUILD_DIR
 """
 
@@ -37,8 +37,9 @@ def contenders(args):
     tools = os.path.join(build, "bench", "first_paint")
     found = {"talvo": ([os.path.join(build, "src", "main", "talvo")], {}),
              "bare": ([os.path.join(tools, "first_paint_bare"), PAGE], {})}
-    if args.baseline:
-        found["talvo-baseline"] = ([os.path.join(os.path.abspath(args.baseline), "src", "main", "talvo")], {})
+    for other in args.other:
+        name, _, directory = other.partition("=")
+        found[name] = ([os.path.join(os.path.abspath(directory), "src", "main", "talvo")], {})
     if args.bare_shm:
         found["bare-shm"] = ([os.path.join(tools, "first_paint_bare"), PAGE], {"WEBKIT_DISABLE_DMABUF_RENDERER": "1"})
     chromium = shutil.which(args.chromium)
@@ -99,7 +100,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build_dir")
     parser.add_argument("--rounds", type=int, default=8)
-    parser.add_argument("--baseline", help="another build directory whose talvo runs too")
+    parser.add_argument("--other", action="append", default=[], metavar="NAME=BUILD_DIR",
+                        help="another build whose talvo runs too, under that name (repeatable)")
     parser.add_argument("--bare-shm", action="store_true", help="also the bare window without the DMA-BUF renderer")
     parser.add_argument("--chromium", default="chromium")
     parser.add_argument("--save", help="a directory for the first painted frame of each contender (PPM)")
