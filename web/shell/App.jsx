@@ -128,7 +128,13 @@ export function App() {
     signedOut();
   }, [signedOut]);
 
-  if (state.phase === "checking") return <div className="boot" aria-busy="true" />;
+  if (state.phase === "checking") {
+    return (
+      <div className="boot" aria-busy="true">
+        <span className="boot-mark">Talvo</span>
+      </div>
+    );
+  }
   if (state.phase === "failed") return <FailurePage message={state.message} />;
   if (state.phase === "signedOut") return <SignInPane notice={notice} onNotice={setNotice} />;
   if (pane === "reset") return <NewPasswordPane onDone={afterReset} />;
