@@ -172,7 +172,7 @@ Result<std::unique_ptr<NativeWindow>> GtkBackend::create_window(const std::share
   std::string page = window->spec.page;
   while (!page.empty() && page.front() == '/') page.erase(page.begin());
   const std::string address = std::string(kLocalOrigin) + "/" + page;
-  webkit_web_view_load_uri(state->view, address.c_str());
+  page_starts_.start(*state, address, window->spec.visible);
 
   if (window->spec.visible) {
     if (window->spec.focused)
@@ -184,6 +184,8 @@ Result<std::unique_ptr<NativeWindow>> GtkBackend::create_window(const std::share
 }
 
 void GtkBackend::forget_window(WindowState* state) {
+  // Going down, no waiting page starts any more.
+  if (!torn_down_) page_starts_.gone(*state);
   std::erase_if(windows_, [state](const std::shared_ptr<WindowState>& w) { return w.get() == state; });
 }
 

@@ -199,6 +199,7 @@ void on_load(WebKitWebView* view, WebKitLoadEvent load, gpointer data) {
         report_load(s, view, PageLoadEvent::Kind::started);
       }
       report_load(s, view, PageLoadEvent::Kind::finished);
+      s->backend->page_starts().finished(*s);
       break;
     default:
       break;
