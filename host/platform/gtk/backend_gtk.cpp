@@ -172,7 +172,7 @@ Result<std::unique_ptr<NativeWindow>> GtkBackend::create_window(const std::share
   std::string page = window->spec.page;
   while (!page.empty() && page.front() == '/') page.erase(page.begin());
   const std::string address = std::string(kLocalOrigin) + "/" + page;
-  page_starts_.start(*state, address, window->spec.visible);
+  webkit_web_view_load_uri(state->view, address.c_str());
 
   if (window->spec.visible) {
     if (window->spec.focused)
@@ -184,8 +184,6 @@ Result<std::unique_ptr<NativeWindow>> GtkBackend::create_window(const std::share
 }
 
 void GtkBackend::forget_window(WindowState* state) {
-  // Going down, no waiting page starts any more.
-  if (!torn_down_) page_starts_.gone(*state);
   std::erase_if(windows_, [state](const std::shared_ptr<WindowState>& w) { return w.get() == state; });
 }
 

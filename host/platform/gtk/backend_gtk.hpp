@@ -12,7 +12,6 @@
 
 #include "host/backend.hpp"
 #include "host/detail/core_link.hpp"
-#include "page_starts.hpp"
 #include "web_contexts.hpp"
 
 namespace host::gtk {
@@ -58,8 +57,6 @@ class GtkBackend final : public Backend {
   const std::optional<Menu>& menu() const { return menu_; }
   // The time stamp a window should be brought forward with (X11 user time).
   guint32 user_time() const;
-  // When the windows' pages start loading.
-  PageStarts& page_starts() { return page_starts_; }
 
  private:
   void tear_down();
@@ -76,7 +73,6 @@ class GtkBackend final : public Backend {
   std::vector<std::shared_ptr<WindowState>> windows_;
   std::optional<Menu> menu_;
   std::unique_ptr<DesktopServices> services_;
-  PageStarts page_starts_;
 };
 
 }  // namespace host::gtk

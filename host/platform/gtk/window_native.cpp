@@ -131,7 +131,6 @@ GtkNativeWindow::~GtkNativeWindow() {
 
 Result<void> GtkNativeWindow::show() {
   if (!s_->alive()) return error(ErrorKind::destroyed, kDestroyed);
-  s_->backend->page_starts().now(*s_);
   present_window(*s_);
   return {};
 }
@@ -144,7 +143,6 @@ Result<void> GtkNativeWindow::hide() {
 
 Result<void> GtkNativeWindow::set_focus() {
   if (!s_->alive()) return error(ErrorKind::destroyed, kDestroyed);
-  s_->backend->page_starts().now(*s_);
   present_window(*s_);
   return {};
 }
@@ -163,7 +161,6 @@ Result<void> GtkNativeWindow::set_title(const std::string& title) {
 
 Result<void> GtkNativeWindow::eval(const std::string& script) {
   if (!s_->alive()) return error(ErrorKind::destroyed, kDestroyed);
-  s_->backend->page_starts().now(*s_);
   webkit_web_view_evaluate_javascript(s_->view, script.data(), gssize(script.size()), nullptr, nullptr,
                                       nullptr, nullptr, nullptr);
   return {};
@@ -195,7 +192,6 @@ Result<void> GtkNativeWindow::set_icon(const Icon& icon) {
 
 Result<void> GtkNativeWindow::open_devtools() {
   if (!s_->alive()) return error(ErrorKind::destroyed, kDestroyed);
-  s_->backend->page_starts().now(*s_);
   webkit_web_inspector_show(webkit_web_view_get_inspector(s_->view));
   return {};
 }
@@ -261,7 +257,6 @@ Result<std::optional<Monitor>> GtkNativeWindow::current_monitor() const {
 
 Result<std::string> GtkNativeWindow::url() const {
   if (!s_->alive()) return error(ErrorKind::destroyed, kDestroyed);
-  if (!s_->waiting_address.empty()) return s_->waiting_address;  // the page it will show
   const char* uri = webkit_web_view_get_uri(s_->view);
   return std::string(uri ? uri : "");
 }

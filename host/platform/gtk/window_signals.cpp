@@ -199,7 +199,6 @@ void on_load(WebKitWebView* view, WebKitLoadEvent load, gpointer data) {
         report_load(s, view, PageLoadEvent::Kind::started);
       }
       report_load(s, view, PageLoadEvent::Kind::finished);
-      s->backend->page_starts().finished(*s);
       break;
     default:
       break;

@@ -7,7 +7,6 @@
 
 #include <memory>
 #include <optional>
-#include <string>
 
 #include "glib_ptr.hpp"
 #include "host/detail/window_core.hpp"
@@ -45,10 +44,6 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
   // A top-frame load is reported once it commits or ends; one the guard stopped, never.
   bool load_unreported = false;
   bool load_stopped_by_guard = false;
-  // The first page of a shown window has not finished loading yet; the address of a hidden
-  // window's page that waits for those (page_starts.hpp).
-  bool first_load_pending = false;
-  std::string waiting_address;
   // The mouse button pressed on the page and still held: a page's window drag starts
   // from it (a drag needs the press that began it).
   struct Press {
