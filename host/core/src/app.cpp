@@ -179,7 +179,7 @@ Result<void> TrayIcon::set_visible(bool visible) {
     }
     auto done = core_->native->set_visible(visible);
     if (!done) {
-      // Not offered or not withdrawn: the spec says what the notification area has.
+      // Not offered or not withdrawn: the recorded visibility goes back to what the notification area has.
       std::lock_guard lock(app.menu_mutex);
       core_->spec.visible = !visible;
     }

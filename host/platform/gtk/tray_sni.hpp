@@ -15,7 +15,7 @@ namespace host::gtk {
 class SniTray {
  public:
   // Owns a bus name, exports the item and its menu, and registers with the
-  // StatusNotifierWatcher now or whenever one appears (unless the spec says hidden). The
+  // StatusNotifierWatcher now or whenever one appears (unless its settings say hidden). The
   // first live icon exports its menu over dbusmenu; later ones, each on a bus connection
   // of its own, show their menu themselves when the host asks (ContextMenu).
   static host::Result<std::unique_ptr<SniTray>> create(
