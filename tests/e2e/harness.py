@@ -244,11 +244,15 @@ class Probe(Program):
 
     _ids = itertools.count(1)
 
-    def op(self, name, timeout=20, **fields):
+    def begin_op(self, name, **fields):
+        """Sends an operation without waiting; its reply is the event {"event": "reply", "id": <returned>}."""
         op_id = next(self._ids)
         fields.update(id=op_id, op=name)
         self.send(fields)
-        return self.expect(timeout=timeout, event="reply", id=op_id)
+        return op_id
+
+    def op(self, name, timeout=20, **fields):
+        return self.expect(timeout=timeout, event="reply", id=self.begin_op(name, **fields))
 
     def window(self, label, call, timeout=20, **args):
         return self.op("window", timeout=timeout, label=label, call=call, args=args)

@@ -92,5 +92,25 @@ def predefined_quit(s):
     assert probe.matching(event="menu") == []
 
 
+def keys_piling_up_into_a_submenu(s):
+    probe = s.start_probe({"label": "k", "title": "Sonde touches", "page": "editing.html"})
+    wid = s.wait_window(title="Sonde touches")
+    probe.expect(event="load", label="k", kind="finished")
+    assert probe.op("menu")["ok"]
+    before = s.viewable_windows()
+    s.key("F10", wid=wid)
+    s.wait_until(lambda: s.viewable_windows() - before, what="the first menu open")
+    # While the UI thread is busy, the keys to "Affichage" > "Zoom" > "Taille" > "Réduire" all arrive:
+    # it then meets them back to back, a submenu opened and walked before any idle ran.
+    since = probe.mark()
+    stall = probe.begin_op("stall", ms=1500)
+    probe.expect(event="stalling", since=since)
+    s.run(["xdotool", "key", "--delay", "0", "Right", "Right", "Up", "Right", "Down", "Right", "Return"])
+    probe.expect(event="reply", id=stall, since=since)
+    probe.expect(event="menu", id="probe.zoom_out", since=since)
+    assert [e["id"] for e in probe.matching(since=since, event="menu")] == ["probe.zoom_out"]
+
+
 if __name__ == "__main__":
-    harness.main(accelerators_and_checks, editing_items_act_on_the_page, predefined_quit)
+    harness.main(accelerators_and_checks, editing_items_act_on_the_page, predefined_quit,
+                 keys_piling_up_into_a_submenu)

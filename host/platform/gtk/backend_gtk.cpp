@@ -14,6 +14,7 @@
 #include "host/detail/menu_tree.hpp"
 #include "host/local_origin.hpp"
 #include "main_loop.hpp"
+#include "menu_keys.hpp"
 #include "message_dialog.hpp"
 #include "process.hpp"
 #include "screen.hpp"
@@ -80,6 +81,7 @@ Result<void> GtkBackend::initialize(CoreLink core) {
   else if (!g_get_prgname() && !arguments.empty())
     g_set_prgname(std::filesystem::path(arguments.front()).filename().c_str());
   if (!gtk_init_check(nullptr, nullptr)) return error(ErrorKind::unavailable, "cannot open the display");
+  hand_menu_keys_over_in_turn();
   if (!identifier.empty()) gdk_set_program_class(identifier.c_str());
   if (!core.context().config.product_name.empty())
     g_set_application_name(core.context().config.product_name.c_str());

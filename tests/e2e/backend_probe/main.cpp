@@ -151,6 +151,10 @@ host::MessageDialog dialog_from(const json& op) {
 host::Result<void> install_menu(host::App& app) {
   using host::MenuItem;
   using host::Predefined;
+  // Two levels deep, for walks into a submenu whose last item opens another.
+  const MenuItem zoom = MenuItem::submenu(
+      "&Zoom", {MenuItem::item("probe.zoom_in", "Agrandir"),
+                MenuItem::submenu("&Taille", {MenuItem::item("probe.zoom_out", "Réduire")})});
   host::Menu bar{{
       MenuItem::submenu("&Fichier",
                         {MenuItem::item("probe.new", "&Nouveau", true, "Ctrl+N"),
@@ -165,7 +169,7 @@ host::Result<void> install_menu(host::App& app) {
       MenuItem::submenu("&Affichage", {MenuItem::item("probe.reload", "&Recharger", true, "Ctrl+R"),
                                        MenuItem::item("probe.inspect", "&Inspecter", true, "Ctrl+Shift+I"),
                                        MenuItem::item("probe.disabled", "Inactif", false, "Ctrl+D"),
-                                       MenuItem::predefined(Predefined::fullscreen, "Plein écran")}),
+                                       MenuItem::predefined(Predefined::fullscreen, "Plein écran"), zoom}),
   }};
   HOST_TRY(app.set_menu(std::move(bar)));
   return {};
@@ -219,6 +223,11 @@ void run_op(host::App app, json op) {
     reply(answer(install_menu(app)));
   } else if (name == "set_checked") {
     reply(answer(app.set_menu_item_checked("probe.check", op.value("checked", true))));
+  } else if (name == "stall") {
+    // The UI thread busy, as when a web view's draw waits for its page: events pile up meanwhile.
+    emit({{"event", "stalling"}});
+    std::this_thread::sleep_for(std::chrono::milliseconds(op.value("ms", 1000)));
+    reply({{"ok", true}});
   } else if (name == "restart") {
     reply({{"ok", true}});
     app.restart();
