@@ -40,6 +40,10 @@ def contenders(args):
     for other in args.other:
         name, _, directory = other.partition("=")
         found[name] = ([os.path.join(os.path.abspath(directory), "src", "main", "talvo")], {})
+    for variant in args.variant:
+        name, _, setting = variant.partition("=")
+        variable, _, value = setting.partition("=")
+        found[name] = ([os.path.join(os.path.abspath(args.build_dir), "src", "main", "talvo")], {variable: value})
     if args.bare_shm:
         found["bare-shm"] = ([os.path.join(tools, "first_paint_bare"), PAGE], {"WEBKIT_DISABLE_DMABUF_RENDERER": "1"})
     chromium = shutil.which(args.chromium)
@@ -102,6 +106,8 @@ def main():
     parser.add_argument("--rounds", type=int, default=8)
     parser.add_argument("--other", action="append", default=[], metavar="NAME=BUILD_DIR",
                         help="another build whose talvo runs too, under that name (repeatable)")
+    parser.add_argument("--variant", action="append", default=[], metavar="NAME=VARIABLE=VALUE",
+                        help="this build's talvo again, under that name, with one more environment variable (repeatable)")
     parser.add_argument("--bare-shm", action="store_true", help="also the bare window without the DMA-BUF renderer")
     parser.add_argument("--chromium", default="chromium")
     parser.add_argument("--save", help="a directory for the first painted frame of each contender (PPM)")
