@@ -3,7 +3,13 @@
 // (below its title or menu bar, inside its borders) is no longer one flat colour. Then ends the
 // program with everything it started (its own process group). Prints one JSON line.
 //
-//   first_paint_watch [--top PIXELS] [--timeout SECONDS] [--save FILE.ppm] -- PROGRAM [ARGS...]
+// With --settle, it goes on looking after the first frame until the content has stayed the same
+// for that long, and also reports when that last look began ("settled_ms": the page as it stays,
+// a sign-in pane rather than a splash). Up to three tiles of 32 pixels may differ meanwhile: a
+// blinking caret is not a change. --save then also keeps the settled frame (FILE.settled.ppm).
+//
+//   first_paint_watch [--top PIXELS] [--timeout SECONDS] [--save FILE.ppm] [--settle SECONDS]
+//                     -- PROGRAM [ARGS...]
 //
 // Only one program may show windows on the display at a time: the largest viewable child of
 // the root window is taken as its window.
@@ -15,6 +21,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,22 +62,44 @@ Found largest_viewable(Display* display) {
   return best;
 }
 
-// Whether the content area shows more than one colour; with `save`, writes it as a PPM once it does.
-bool painted(Display* display, const Found& found, int top, const char* save) {
+constexpr int kTile = 32;
+constexpr std::size_t kChangedTilesAllowed = 3;
+
+// One look at the content area: whether it shows more than one colour, and a hash of each tile.
+struct Look {
+  bool varied = false;
+  std::vector<std::uint64_t> tiles;
+};
+
+// Tiles in which two looks differ; all of them when their sizes differ (a resized window).
+std::size_t changed_tiles(const Look& a, const Look& b) {
+  if (a.tiles.size() != b.tiles.size()) return a.tiles.size() + b.tiles.size();
+  std::size_t changed = 0;
+  for (std::size_t i = 0; i < a.tiles.size(); ++i) changed += a.tiles[i] != b.tiles[i];
+  return changed;
+}
+
+// Looks at the content area; with `save`, writes it as a PPM once it shows more than one colour.
+Look look(Display* display, const Found& found, int top, const char* save) {
+  Look seen;
   const int margin = 8;
   const int width = found.width - 2 * margin;
   const int height = found.height - top - margin;
-  if (width <= 0 || height <= 0) return false;
+  if (width <= 0 || height <= 0) return seen;
   XImage* image = XGetImage(display, found.window, margin, top, width, height, AllPlanes, ZPixmap);
-  if (!image) return false;
+  if (!image) return seen;
+  const int columns = (width + kTile - 1) / kTile;
+  seen.tiles.assign(static_cast<std::size_t>(columns) * ((height + kTile - 1) / kTile),
+                    1469598103934665603ull);
   const unsigned long first = XGetPixel(image, 0, 0) & 0xffffff;
-  bool varied = false;
-  for (int y = 0; y < height && !varied; ++y)
-    for (int x = 0; x < width; ++x)
-      if ((XGetPixel(image, x, y) & 0xffffff) != first) {
-        varied = true;
-        break;
-      }
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const unsigned long pixel = XGetPixel(image, x, y) & 0xffffff;
+      seen.varied = seen.varied || pixel != first;
+      std::uint64_t& tile = seen.tiles[static_cast<std::size_t>(y / kTile) * columns + x / kTile];
+      tile = (tile ^ pixel) * 1099511628211ull;  // FNV-1a over the tile's pixels
+    }
+  const bool varied = seen.varied;
   if (varied && save) {
     if (FILE* out = std::fopen(save, "wb")) {
       std::fprintf(out, "P6\n%d %d\n255\n", width, height);
@@ -85,7 +114,7 @@ bool painted(Display* display, const Found& found, int top, const char* save) {
     }
   }
   XDestroyImage(image);
-  return varied;
+  return seen;
 }
 
 void end_group(pid_t pid) {
@@ -109,6 +138,7 @@ int main(int argc, char** argv) {
   int top = 80;
   double timeout = 30;
   const char* save = nullptr;
+  double settle = 0;
   int i = 1;
   for (; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -123,9 +153,13 @@ int main(int argc, char** argv) {
       timeout = std::atof(argv[++i]);
     else if (arg == "--save")
       save = argv[++i];
+    else if (arg == "--settle")
+      settle = std::atof(argv[++i]);
   }
   if (i >= argc) {
-    std::fprintf(stderr, "usage: %s [--top PIXELS] [--timeout SECONDS] [--save FILE] -- PROGRAM [ARGS...]\n",
+    std::fprintf(stderr,
+                 "usage: %s [--top PIXELS] [--timeout SECONDS] [--save FILE] [--settle SECONDS] -- PROGRAM "
+                 "[ARGS...]\n",
                  argv[0]);
     return 2;
   }
@@ -150,30 +184,47 @@ int main(int argc, char** argv) {
     std::perror("posix_spawnp");
     return 1;
   }
-  double mapped = -1, first_paint = -1;
+  double mapped = -1, first_paint = -1, settled = -1;
+  Look steady;  // the first look of the latest run of looks alike, and when it was taken
+  double steady_since = -1;
   while (ms_since(start) < timeout * 1000) {
     if (waitpid(pid, nullptr, WNOHANG) == pid) {
-      std::fprintf(stderr, "the program ended before its first frame\n");
+      std::fprintf(stderr, "the program ended before its %s\n",
+                   first_paint < 0 ? "first frame" : "frame settled");
       kill(-pid, SIGKILL);
       return 1;
     }
     const Found found = largest_viewable(display);
     if (found.window) {
       if (mapped < 0) mapped = ms_since(start);
-      if (painted(display, found, top, save)) {
-        first_paint = ms_since(start);
-        break;
+      const double now = ms_since(start);
+      Look seen = look(display, found, top, first_paint < 0 ? save : nullptr);
+      if (seen.varied && first_paint < 0) first_paint = now;
+      if (first_paint >= 0 && settle <= 0) break;
+      if (first_paint >= 0) {
+        if (steady_since < 0 || changed_tiles(seen, steady) > kChangedTilesAllowed) {
+          steady = std::move(seen);
+          steady_since = now;
+        } else if (now - steady_since >= settle * 1000) {
+          settled = steady_since;
+          if (save) look(display, found, top, (std::string(save) + ".settled.ppm").c_str());
+          break;
+        }
       }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   end_group(pid);
   XCloseDisplay(display);
-  if (first_paint < 0) {
-    std::fprintf(stderr, "no painted frame within %g s (window %s)\n", timeout,
-                 mapped < 0 ? "never mapped" : "mapped");
+  if (first_paint < 0 || (settle > 0 && settled < 0)) {
+    std::fprintf(stderr, "no %s frame within %g s (window %s)\n", first_paint < 0 ? "painted" : "settled",
+                 timeout, mapped < 0 ? "never mapped" : "mapped");
     return 1;
   }
-  std::printf("{\"mapped_ms\": %.1f, \"first_paint_ms\": %.1f}\n", mapped, first_paint);
+  if (settle > 0)
+    std::printf("{\"mapped_ms\": %.1f, \"first_paint_ms\": %.1f, \"settled_ms\": %.1f}\n", mapped,
+                first_paint, settled);
+  else
+    std::printf("{\"mapped_ms\": %.1f, \"first_paint_ms\": %.1f}\n", mapped, first_paint);
   return 0;
 }

@@ -12,11 +12,19 @@ the engine's DMA-BUF renderer turned off (--bare-shm). Every start gets fresh pr
 directories, so each is a first start. Rounds run every contender once, in an order that
 rotates from round to round, all in one X session (the caller's display, else an Xvfb).
 
+With --pane, the bare window and Chromium show the program's own front instead (the build's
+www/, served over http on a loopback port, where it shows its sign-in pane as in the program),
+and each start is also timed until its window has stayed the same for --settle seconds: exec →
+the sign-in pane as it stays, not only the entry page's first frame.
+
     bench/first_paint/run_first_paint.py [--rounds N] [--other NAME=BUILD_DIR]... [--bare-shm]
-        [--chromium PATH] [--save DIR] BUILD_DIR
+        [--variant NAME=VARIABLE=VALUE]... [--pane [--settle SECONDS]] [--chromium PATH] [--save DIR]
+        BUILD_DIR
 """
 
 import argparse
+import functools
+import http.server
 import json
 import os
 import shutil
@@ -24,6 +32,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "e2e"))
@@ -32,11 +41,11 @@ import harness  # noqa: E402
 PAGE = "file://" + os.path.join(tempfile.gettempdir(), "first-paint-page", "index.html")
 
 
-def contenders(args):
+def contenders(args, page):
     build = os.path.abspath(args.build_dir)
     tools = os.path.join(build, "bench", "first_paint")
     found = {"talvo": ([os.path.join(build, "src", "main", "talvo")], {}),
-             "bare": ([os.path.join(tools, "first_paint_bare"), PAGE], {})}
+             "bare": ([os.path.join(tools, "first_paint_bare"), page], {})}
     for other in args.other:
         name, _, directory = other.partition("=")
         found[name] = ([os.path.join(os.path.abspath(directory), "src", "main", "talvo")], {})
@@ -45,7 +54,7 @@ def contenders(args):
         variable, _, value = setting.partition("=")
         found[name] = ([os.path.join(os.path.abspath(args.build_dir), "src", "main", "talvo")], {variable: value})
     if args.bare_shm:
-        found["bare-shm"] = ([os.path.join(tools, "first_paint_bare"), PAGE], {"WEBKIT_DISABLE_DMABUF_RENDERER": "1"})
+        found["bare-shm"] = ([os.path.join(tools, "first_paint_bare"), page], {"WEBKIT_DISABLE_DMABUF_RENDERER": "1"})
     chromium = shutil.which(args.chromium)
     if chromium:
         # Chromium refuses to run as root with its sandbox; it runs as an ordinary user instead
@@ -53,7 +62,7 @@ def contenders(args):
         prefix = []
         if os.geteuid() == 0:
             prefix = ["setpriv", "--reuid=%d" % CHROMIUM_UID, "--regid=%d" % CHROMIUM_UID, "--clear-groups"]
-        found["chromium"] = (prefix + [chromium, "--app=" + PAGE, "--window-size=1280,800", "--no-first-run",
+        found["chromium"] = (prefix + [chromium, "--app=" + page, "--window-size=1280,800", "--no-first-run",
                                        "--no-default-browser-check", "--password-store=basic"], {})
     else:
         print("no %s: Chromium left out" % args.chromium, file=sys.stderr)
@@ -72,7 +81,29 @@ def publish_page():
     os.chmod(os.path.join(folder, "index.html"), 0o644)
 
 
-def one_start(session, watch, name, argv, env, save_dir):
+def serve_front(build_dir):
+    """The build's web front over http on a loopback port, from a copy every contender can read
+    (Chromium's user too); returns its address. Outside the shell the front asks its own origin
+    for the session, which answers 404 at once: the sign-in pane, as in the program."""
+    folder = os.path.join(tempfile.gettempdir(), "first-paint-front")
+    shutil.rmtree(folder, ignore_errors=True)
+    shutil.copytree(os.path.join(os.path.abspath(build_dir), "www"), folder)
+    for root, dirs, files in os.walk(folder):
+        os.chmod(root, 0o755)
+        for name in files:
+            os.chmod(os.path.join(root, name), 0o644)
+    handler = functools.partial(QuietHandler, directory=folder)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return "http://127.0.0.1:%d/index.html" % server.server_address[1]
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def one_start(session, watch, name, argv, env, save_dir, settle):
     scratch = tempfile.mkdtemp(prefix="first-paint-")
     os.chmod(scratch, 0o755)
     try:
@@ -89,6 +120,8 @@ def one_start(session, watch, name, argv, env, save_dir):
         if name == "chromium":
             argv = argv + ["--user-data-dir=" + os.path.join(dirs["HOME"], "profile")]
         command = [watch]
+        if settle:
+            command += ["--settle", str(settle)]
         if save_dir:
             command += ["--save", os.path.join(save_dir, name + ".ppm")]
         done = subprocess.run(command + ["--"] + argv, env=full_env, stdout=subprocess.PIPE,
@@ -110,25 +143,37 @@ def main():
                         help="this build's talvo again, under that name, with one more environment variable (repeatable)")
     parser.add_argument("--bare-shm", action="store_true", help="also the bare window without the DMA-BUF renderer")
     parser.add_argument("--chromium", default="chromium")
+    parser.add_argument("--pane", action="store_true",
+                        help="the bare window and Chromium show the program's own front (served over http) "
+                             "instead of the one-word page, and each start is also timed until its window settles")
+    parser.add_argument("--settle", type=float, default=2.0, metavar="SECONDS",
+                        help="with --pane: how long the window must stay the same to count as settled")
     parser.add_argument("--save", help="a directory for the first painted frame of each contender (PPM)")
     args = parser.parse_args()
     watch = os.path.join(os.path.abspath(args.build_dir), "bench", "first_paint", "first_paint_watch")
-    publish_page()
-    programs = contenders(args)
+    if args.pane:
+        page = serve_front(args.build_dir)
+        settle = args.settle
+    else:
+        publish_page()
+        page, settle = PAGE, None
+    programs = contenders(args, page)
     names = list(programs)
     results = {name: [] for name in names}
     if args.save:
         os.makedirs(args.save, exist_ok=True)
     with harness.Session("first-paint") as session:
         for name in names:  # warm-up: the page cache holds every program's files afterwards
-            one_start(session, watch, name, *programs[name], None)
+            one_start(session, watch, name, *programs[name], None, settle)
         for round_index in range(args.rounds):
             order = names[round_index % len(names):] + names[:round_index % len(names)]
             for name in order:
                 results[name].append(one_start(session, watch, name, *programs[name],
-                                               args.save if round_index == 0 else None))
+                                               args.save if round_index == 0 else None, settle))
             print("round %d: %s" % (round_index + 1, ", ".join(
-                "%s %.0f" % (n, results[n][-1]["first_paint_ms"]) for n in names)), file=sys.stderr)
+                "%s %.0f%s" % (n, results[n][-1]["first_paint_ms"],
+                               " / %.0f" % results[n][-1]["settled_ms"] if settle else "") for n in names)),
+                  file=sys.stderr)
 
     def median(name, key):
         return statistics.median(r[key] for r in results[name])
@@ -139,12 +184,22 @@ def main():
         paints = [r["first_paint_ms"] for r in results[name]]
         print("| %s | %.0f ms | %.0f ms (%.0f–%.0f) |" % (name, median(name, "mapped_ms"), statistics.median(paints),
                                                           min(paints), max(paints)))
-    for other in names:
-        if other == "talvo":
+    if settle:
+        print()
+        print("| contender | exec → settled (the page as it stays), median (min–max) |")
+        print("|---|---|")
+        for name in names:
+            times = [r["settled_ms"] for r in results[name]]
+            print("| %s | %.0f ms (%.0f–%.0f) |" % (name, statistics.median(times), min(times), max(times)))
+    for key, what in (("first_paint_ms", "first paint"), ("settled_ms", "settled")):
+        if key == "settled_ms" and not settle:
             continue
-        ratios = [a["first_paint_ms"] / b["first_paint_ms"] for a, b in zip(results["talvo"], results[other])]
-        print("talvo / %s first paint: median of paired ratios %.3f (min %.3f, max %.3f), %d rounds" %
-              (other, statistics.median(ratios), min(ratios), max(ratios), args.rounds))
+        for other in names:
+            if other == "talvo":
+                continue
+            ratios = [a[key] / b[key] for a, b in zip(results["talvo"], results[other])]
+            print("talvo / %s %s: median of paired ratios %.3f (min %.3f, max %.3f), %d rounds" %
+                  (other, what, statistics.median(ratios), min(ratios), max(ratios), args.rounds))
     print("load average at the end: %s" % " ".join(open("/proc/loadavg").read().split()[:3]))
     return 0
 
