@@ -34,6 +34,30 @@ def principal_window(s, timeout=20):
                         timeout, "the principal window")
 
 
+def web_process_environments(app):
+    """The environment of each WebKit web process in the program's process group."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            with open("/proc/%s/comm" % entry) as f:
+                name = f.read().strip()
+            if int(fields[2]) != app.pgid or not name.startswith("WebKitWebProces"):
+                continue
+            with open("/proc/%s/environ" % entry, "rb") as f:
+                found.append(dict(v.split("=", 1) for v in f.read().decode(errors="replace").split("\0") if "=" in v))
+        except (OSError, IndexError, ValueError):
+            continue  # gone meanwhile
+    return found
+
+
+def has_render_node():
+    return any(name.startswith("renderD") for name in (os.listdir("/dev/dri") if os.path.isdir("/dev/dri") else []))
+
+
 def first_start(s):
     app = talvo(s)
     wid = principal_window(s)
@@ -42,6 +66,15 @@ def first_start(s):
     # The front paints its page: the window is not one flat colour.
     s.wait_until(lambda: s.image_colours(s.screenshot(wid, "first-start")) > 2, timeout=20,
                  what="the front's page in the window")
+    # Without a GPU render node the pages paint through shared memory, the engine's DMA-BUF
+    # renderer left off; with one, the engine keeps its own choice.
+    user_choices = ("WEBKIT_DISABLE_DMABUF_RENDERER", "WEBKIT_FORCE_DMABUF_RENDERER", "WEBKIT_DMABUF_RENDERER_FORCE_SHM")
+    if not any(name in os.environ for name in user_choices):
+        environments = web_process_environments(app)
+        assert environments, "no web process in the program's group"
+        wanted = None if has_render_node() else "1"
+        seen = [e.get("WEBKIT_DISABLE_DMABUF_RENDERER") for e in environments]
+        assert seen == [wanted] * len(seen), seen
     # A second start hands over and ends; no second window appears.
     second = talvo(s)
     assert second.wait_exit(timeout=30) == 0
