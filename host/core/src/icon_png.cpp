@@ -41,4 +41,23 @@ Result<Icon> decode_png(std::span<const uint8_t> png) {
   return icon;
 }
 
+Result<std::vector<uint8_t>> encode_png(const Icon& icon) {
+  if (icon.width == 0 || icon.height == 0 || icon.rgba.size() != size_t(icon.width) * icon.height * 4)
+    return error(ErrorKind::invalid_argument, "the image is not width × height RGBA pixels");
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = icon.width;
+  image.height = icon.height;
+  image.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_get_memory_size(image, size, 0, icon.rgba.data(), 0, nullptr))
+    return error(ErrorKind::io, std::string("cannot encode the PNG image: ") + image.message);
+  std::vector<uint8_t> png(size);
+  if (!png_image_write_to_memory(&image, png.data(), &size, 0, icon.rgba.data(), 0, nullptr))
+    return error(ErrorKind::io, std::string("cannot encode the PNG image: ") + image.message);
+  png.resize(size);
+  return png;
+}
+
 }  // namespace host

@@ -63,4 +63,16 @@ TEST(Png, DecodesToRgbaAndRefusesGarbage) {
   EXPECT_FALSE(host::decode_png(garbage));
 }
 
+TEST(Png, EncodesWhatItDecodesAndRefusesPixelsOfAnotherSize) {
+  const host::Icon icon{
+      {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 9, 8, 7, 6, 1, 2, 3, 4, 5, 6, 7, 8}, 3, 2};
+  auto png = host::encode_png(icon);
+  ASSERT_TRUE(png) << png.error().message;
+  auto back = host::decode_png(*png);
+  ASSERT_TRUE(back) << back.error().message;
+  EXPECT_EQ(*back, icon);
+  EXPECT_FALSE(host::encode_png(host::Icon{{1, 2, 3}, 1, 1}));
+  EXPECT_FALSE(host::encode_png(host::Icon{}));
+}
+
 }  // namespace

@@ -13,9 +13,12 @@ struct Icon {
   std::vector<uint8_t> rgba;  // width * height * 4 bytes, row-major
   uint32_t width = 0;
   uint32_t height = 0;
+  bool operator==(const Icon&) const = default;
 };
 
 // Decodes a PNG image (any colour type) into RGBA pixels.
 Result<Icon> decode_png(std::span<const uint8_t> png);
+// The pixels as a PNG file's bytes (where a protocol carries images as files).
+Result<std::vector<uint8_t>> encode_png(const Icon& icon);
 
 }  // namespace host
