@@ -1,7 +1,7 @@
 #include "menu_bar.hpp"
 
 #include "accelerator.hpp"
-#include "host/detail/mnemonic_label.hpp"
+#include "menu_item_widget.hpp"
 
 namespace host::gtk {
 namespace {
@@ -28,28 +28,15 @@ MenuBar::~MenuBar() {
 }
 
 GtkWidget* MenuBar::build_item(const MenuItem& item) {
-  const std::string label = mnemonic_label(item.text);
-  GtkWidget* widget = nullptr;
-  switch (item.kind) {
-    case MenuKind::separator:
-      return gtk_separator_menu_item_new();
-    case MenuKind::submenu: {
-      widget = gtk_menu_item_new_with_mnemonic(label.c_str());
-      GtkWidget* menu = gtk_menu_new();
-      gtk_menu_set_accel_group(GTK_MENU(menu), accels_);
-      for (const auto& child : item.children) gtk_menu_shell_append(GTK_MENU_SHELL(menu), build_item(child));
-      gtk_menu_item_set_submenu(GTK_MENU_ITEM(widget), menu);
-      gtk_widget_set_sensitive(widget, item.enabled);
-      return widget;
-    }
-    case MenuKind::check:
-      widget = gtk_check_menu_item_new_with_mnemonic(label.c_str());
-      gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), item.checked);
-      break;
-    case MenuKind::item:
-    case MenuKind::predefined:
-      widget = gtk_menu_item_new_with_mnemonic(label.c_str());
-      break;
+  GtkWidget* widget = new_menu_item_widget(item);
+  if (item.kind == MenuKind::separator) return widget;
+  if (item.kind == MenuKind::submenu) {
+    GtkWidget* menu = gtk_menu_new();
+    gtk_menu_set_accel_group(GTK_MENU(menu), accels_);
+    for (const auto& child : item.children) gtk_menu_shell_append(GTK_MENU_SHELL(menu), build_item(child));
+    gtk_menu_item_set_submenu(GTK_MENU_ITEM(widget), menu);
+    gtk_widget_set_sensitive(widget, item.enabled);
+    return widget;
   }
   gtk_widget_set_sensitive(widget, item.enabled);
   add_accelerator(widget, item);
@@ -79,7 +66,7 @@ void MenuBar::item_changed(const MenuItem& item) {
     if (b->item.kind != item.kind || b->item.id != item.id) continue;
     if (b->item.text != item.text) {
       b->item.text = item.text;
-      gtk_menu_item_set_label(GTK_MENU_ITEM(b->widget), mnemonic_label(item.text).c_str());
+      set_menu_item_text(b->widget, item.text);
     }
     if (item.kind != MenuKind::check) continue;
     b->item.checked = item.checked;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "accelerator.hpp"
-#include "host/detail/mnemonic_label.hpp"
+#include "menu_item_widget.hpp"
 
 namespace host::gtk {
 namespace {
@@ -26,26 +26,13 @@ GtkWidget* build(const std::vector<MenuItem>& entries,
                  const std::function<void(const MenuItem&)>& on_choose) {
   GtkWidget* menu = gtk_menu_new();
   for (const MenuItem& item : entries) {
-    const std::string label = mnemonic_label(item.text);
-    GtkWidget* widget = nullptr;
-    switch (item.kind) {
-      case MenuKind::separator:
-        widget = gtk_separator_menu_item_new();
-        break;
-      case MenuKind::check:
-        widget = gtk_check_menu_item_new_with_mnemonic(label.c_str());
-        gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), item.checked);
-        break;
-      default:
-        widget = gtk_menu_item_new_with_mnemonic(label.c_str());
-        break;
-    }
+    GtkWidget* widget = new_menu_item_widget(item);
     if (item.kind != MenuKind::separator) {
       gtk_widget_set_sensitive(widget, item.enabled);
       if (item.accelerator) {
-        GtkWidget* text = gtk_bin_get_child(GTK_BIN(widget));
-        if (auto accel = parse_accelerator(*item.accelerator); accel && GTK_IS_ACCEL_LABEL(text))
-          gtk_accel_label_set_accel(GTK_ACCEL_LABEL(text), accel->key, accel->mods);
+        GtkAccelLabel* text = menu_item_label(widget);
+        if (auto accel = parse_accelerator(*item.accelerator); accel && text)
+          gtk_accel_label_set_accel(text, accel->key, accel->mods);
       }
       if (item.kind == MenuKind::submenu) {
         gtk_menu_item_set_submenu(GTK_MENU_ITEM(widget), build(item.children, on_choose));

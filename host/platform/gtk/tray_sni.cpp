@@ -235,6 +235,16 @@ void SniTray::State::apply(DbusmenuMenuitem* mi, const MenuItem& item) {
   } else {
     dbusmenu_menuitem_property_remove(mi, DBUSMENU_MENUITEM_PROP_SHORTCUT);
   }
+  // dbusmenu carries an item's image as a PNG file's bytes (the menu's check let only
+  // well-formed pixels in, so encoding fails for none).
+  std::optional<std::vector<uint8_t>> png;
+  if (item.icon)
+    if (auto bytes = encode_png(*item.icon)) png = std::move(*bytes);
+  if (png) {
+    dbusmenu_menuitem_property_set_byte_array(mi, DBUSMENU_MENUITEM_PROP_ICON_DATA, png->data(), png->size());
+  } else {
+    dbusmenu_menuitem_property_remove(mi, DBUSMENU_MENUITEM_PROP_ICON_DATA);
+  }
   if (item.kind == MenuKind::check) {
     dbusmenu_menuitem_property_set(mi, DBUSMENU_MENUITEM_PROP_TOGGLE_TYPE, DBUSMENU_MENUITEM_TOGGLE_CHECK);
     dbusmenu_menuitem_property_set_int(

@@ -33,6 +33,15 @@ TEST(Menu, ValidationNamesTheFirstBadItem) {
     item.accelerator = "Ctrl+K";
     return item;
   };
+  auto separator_named = [](std::string text) {
+    MenuItem item = MenuItem::separator();
+    item.text = std::move(text);  // only so that the error names it
+    return item;
+  };
+  auto with_icon = [](MenuItem item, uint32_t width, size_t bytes) {
+    item.icon = host::Icon{std::vector<uint8_t>(bytes, 0x80), width, 1};
+    return item;
+  };
   auto with_child = [](MenuItem item) {
     item.children.push_back(MenuItem::item("child", "Enfant"));
     return item;
@@ -56,6 +65,19 @@ TEST(Menu, ValidationNamesTheFirstBadItem) {
       {"a separator with an id", Menu{{with_id(MenuItem::separator(), "line")}}, "line"},
       {"children on a plain item", Menu{{with_child(MenuItem::item("open", "Ouvrir"))}}, "open"},
       {"an accelerator on a submenu", Menu{{with_accelerator(MenuItem::submenu("Vue", {}))}}, "Vue"},
+      {"icons on an item, a check item and a submenu",
+       Menu{{with_icon(
+           MenuItem::submenu("Vue", {with_icon(MenuItem::item("zoom", "Zoom"), 2, 8),
+                                     with_icon(MenuItem::check("grid", "Grille", true, false), 1, 4)}),
+           1, 4)}},
+       ""},
+      {"an icon on a separator",
+       Menu{
+           {MenuItem::submenu("Vue", {MenuItem::item("a", "A"), with_icon(separator_named("ligne"), 1, 4)})}},
+       "ligne"},
+      {"an icon that is not width x height pixels", Menu{{with_icon(MenuItem::item("zoom", "Zoom"), 2, 4)}},
+       "zoom"},
+      {"an empty icon", Menu{{with_icon(MenuItem::item("zoom", "Zoom"), 0, 0)}}, "zoom"},
       {"a bad item deep down",
        Menu{{MenuItem::submenu("A", {MenuItem::submenu("B", {MenuItem::item("", "Profond")})})}}, "Profond"},
   };

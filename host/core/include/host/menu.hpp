@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "host/icon.hpp"
 #include "host/result.hpp"
 
 namespace host {
@@ -31,6 +32,7 @@ struct MenuItem {
   bool checked = false;                    // check items
   std::optional<std::string> accelerator;  // "CmdOrCtrl+Shift+I", judged by the backend
   Predefined role = Predefined::quit;      // predefined items
+  std::optional<Icon> icon;                // beside the text; not on separators
   std::vector<MenuItem> children;          // submenus
 
   static MenuItem item(std::string id, std::string text, bool enabled = true,
@@ -56,7 +58,8 @@ struct Menu {
 
 // What an install checks before the backend judges the accelerators: plain and check
 // items have an id, unique in the menu; the other kinds have none; only submenus have
-// children; separators and submenus have no accelerator. The error
+// children; separators and submenus have no accelerator; separators have no icon, and an
+// icon is width × height RGBA pixels. The error
 // (ErrorKind::invalid_argument) names the first bad item.
 Result<void> validate_menu(const Menu& menu);
 
