@@ -23,6 +23,20 @@ void AppCore::emit_window_event(const std::shared_ptr<WindowCore>& window, const
 void AppCore::drop_page(const std::string& label) {
   page_listeners.drop_window(label);
   page_resources.drop_window(label);
+  // The page's own bar for its window goes with it: the window shows the application's.
+  bool had_page_bar = false;
+  {
+    std::lock_guard lock(menu_mutex);
+    had_page_bar = page_window_menus.erase(label) > 0;
+    if (had_page_bar) window_menus.erase(label);
+  }
+  if (!had_page_bar) return;
+  std::shared_ptr<WindowCore> window;
+  {
+    std::lock_guard lock(windows_mutex);
+    if (auto it = windows.find(label); it != windows.end()) window = it->second;
+  }
+  if (window && !window->destroyed && window->native) ignore_failure(window->native->set_menu(std::nullopt));
 }
 
 void AppCore::emit_page_load(const std::shared_ptr<WindowCore>& window, const PageLoadEvent& event) {
@@ -71,6 +85,7 @@ std::optional<bool> AppCore::check_mark(const std::string& id) const {
     });
   };
   if (app_menu) look(*app_menu);
+  for (const auto& [label, bar] : window_menus) look(bar);
   for (const auto& tray : trays)
     if (tray->spec.menu) look(*tray->spec.menu);
   return mark;
@@ -78,10 +93,10 @@ std::optional<bool> AppCore::check_mark(const std::string& id) const {
 
 namespace {
 
-// Changes every item of the bar and the trays' menus that `which` picks; the last one
+// Changes every item of the bars and the trays' menus that `which` picks; the last one
 // changed, if any.
 template <class Which, class Change>
-std::optional<MenuItem> change_items(std::optional<Menu>& bar,
+std::optional<MenuItem> change_items(std::optional<Menu>& bar, std::map<std::string, Menu>& window_bars,
                                      const std::vector<std::shared_ptr<TrayCore>>& trays, Which which,
                                      Change change) {
   std::optional<MenuItem> changed;
@@ -93,6 +108,7 @@ std::optional<MenuItem> change_items(std::optional<Menu>& bar,
     });
   };
   if (bar) visit(*bar);
+  for (auto& [label, window_bar] : window_bars) visit(window_bar);
   for (const auto& tray : trays)
     if (tray->spec.menu) visit(*tray->spec.menu);
   return changed;
@@ -105,7 +121,8 @@ bool AppCore::set_check_mark(const std::string& id, bool checked) {
   {
     std::lock_guard lock(menu_mutex);
     changed = change_items(
-        app_menu, trays, [&](const MenuItem& item) { return item.kind == MenuKind::check && item.id == id; },
+        app_menu, window_menus, trays,
+        [&](const MenuItem& item) { return item.kind == MenuKind::check && item.id == id; },
         [&](MenuItem& item) { item.checked = checked; });
   }
   if (!changed) return false;
@@ -119,7 +136,7 @@ bool AppCore::set_item_text(const std::string& id, const std::string& text) {
     std::lock_guard lock(menu_mutex);
     // A check item and a plain item may share an id across menus; each is told as it is.
     change_items(
-        app_menu, trays,
+        app_menu, window_menus, trays,
         [&](const MenuItem& item) {
           return (item.kind == MenuKind::check || item.kind == MenuKind::item) && item.id == id;
         },
@@ -198,6 +215,10 @@ void AppCore::window_destroyed(const std::shared_ptr<WindowCore>& window) {
     if (it != windows.end() && it->second == window) windows.erase(it);
   }
   drop_page(window->label);
+  {
+    std::lock_guard lock(menu_mutex);
+    window_menus.erase(window->label);
+  }
   // The registry knows at once; listeners hear it in turn with the other events.
   events.deliver([this, window] {
     WindowEvent event;

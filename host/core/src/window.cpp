@@ -77,6 +77,33 @@ Result<void> Window::popup_menu(Menu menu, std::optional<LogicalPosition> at) {
     return core_->native->popup_menu(menu, at);
   });
 }
+Result<void> Window::set_menu(std::optional<Menu> bar) {
+  auto app = app_of(core_);
+  if (!app) return error(ErrorKind::not_found, "no such window");
+  return app->on_ui([&]() -> Result<void> {
+    if (bar) {
+      HOST_TRY(validate_menu(*bar));
+      HOST_TRY(app->backend->check_accelerators(*bar));
+    }
+    if (core_->destroyed || !core_->native) return error(ErrorKind::destroyed, "the window is destroyed");
+    HOST_TRY(core_->native->set_menu(bar));
+    std::lock_guard lock(app->menu_mutex);
+    app->page_window_menus.erase(core_->label);
+    if (bar)
+      app->window_menus[core_->label] = std::move(*bar);
+    else
+      app->window_menus.erase(core_->label);
+    return {};
+  });
+}
+std::optional<Menu> Window::menu() const {
+  auto app = app_of(core_);
+  if (!app || core_->destroyed) return std::nullopt;
+  std::lock_guard lock(app->menu_mutex);
+  auto it = app->window_menus.find(core_->label);
+  if (it == app->window_menus.end()) return std::nullopt;
+  return it->second;
+}
 Result<void> Window::set_title(const std::string& title) {
   return act(core_, [title = native_title(title)](NativeWindow& n) { return n.set_title(title); });
 }

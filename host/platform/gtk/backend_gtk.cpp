@@ -212,8 +212,9 @@ Result<void> GtkBackend::check_accelerators(const Menu& menu) {
 
 Result<void> GtkBackend::set_menu(const Menu& bar) {
   menu_ = bar;
+  // A window with a bar of its own keeps it.
   for (const auto& w : windows_)
-    if (w->alive()) install_menu_bar(*w, menu_);
+    if (w->alive() && !w->own_menu) install_menu_bar(*w, menu_);
   return {};
 }
 

@@ -295,6 +295,13 @@ Result<void> GtkNativeWindow::popup_menu(const Menu& menu, std::optional<Logical
   return {};
 }
 
+Result<void> GtkNativeWindow::set_menu(const std::optional<Menu>& bar) {
+  if (!s_->alive()) return error(ErrorKind::destroyed, kDestroyed);
+  s_->own_menu = bar.has_value();
+  install_menu_bar(*s_, bar ? bar : s_->backend->menu());
+  return {};
+}
+
 Result<void> GtkNativeWindow::toggle_maximize() {
   if (!s_->alive()) return error(ErrorKind::destroyed, kDestroyed);
   if (gtk_window_is_maximized(s_->window.get()))

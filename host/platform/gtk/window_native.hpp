@@ -43,6 +43,7 @@ class GtkNativeWindow final : public NativeWindow {
   Result<void> start_dragging() override;
   Result<void> toggle_maximize() override;
   Result<void> popup_menu(const Menu& menu, std::optional<LogicalPosition> at) override;
+  Result<void> set_menu(const std::optional<Menu>& bar) override;
 
  private:
   std::shared_ptr<WindowState> s_;

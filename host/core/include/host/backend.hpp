@@ -69,6 +69,11 @@ class NativeWindow {
   virtual Result<void> popup_menu(const Menu& /*menu*/, std::optional<LogicalPosition> /*at*/) {
     return error(ErrorKind::unavailable, "pop-up menus are not supported here");
   }
+  // The window's own menu bar, already checked (none: the application's bar, as
+  // Backend::set_menu last gave it); a change of the application's bar leaves it alone.
+  virtual Result<void> set_menu(const std::optional<Menu>& /*bar*/) {
+    return error(ErrorKind::unavailable, "a window's own menu bar is not supported here");
+  }
 };
 
 // One tray icon. Called on the UI thread only, after the core has put the new value in the
@@ -106,9 +111,10 @@ class Backend {
   // The platform's accelerator parser judges a menu about to be installed, once over the
   // whole tree (check_menu_accelerators names the item it refuses).
   virtual Result<void> check_accelerators(const Menu& /*menu*/) { return {}; }
+  // The application's bar, for every window without a bar of its own.
   virtual Result<void> set_menu(const Menu& bar) = 0;
   // An installed item changed (a check item's mark, an item's text), for every item with
-  // its id, in the bar and the tray menus.
+  // its id, in the bars (the application's and the windows' own) and the tray menus.
   virtual void menu_item_changed(const MenuItem& item) = 0;
   virtual Result<std::unique_ptr<NativeTray>> create_tray(const std::shared_ptr<TrayCore>& tray) = 0;
 

@@ -74,6 +74,12 @@ class Window {
   // pixels, else at the pointer. Checked as App::set_menu checks a bar; its items' clicks
   // reach the menu listeners as the bar's do.
   Result<void> popup_menu(Menu menu, std::optional<LogicalPosition> at = {});
+  // A menu bar of the window's own, shown instead of the application's (App::set_menu)
+  // and kept while the application's changes; none: the window shows the application's
+  // again. Checked as App::set_menu checks a bar; its marks are the application's (one id,
+  // one mark). The window's own bar goes with the window.
+  Result<void> set_menu(std::optional<Menu> bar);
+  std::optional<Menu> menu() const;  // the window's own bar, with the marks as they are now
 
   Result<std::string> title() const;
   Result<bool> is_visible() const;

@@ -185,6 +185,12 @@ class HeadlessWindow final : public NativeWindow {
     r_.popups.emplace_back(menu, at);
     return {};
   }
+  Result<void> set_menu(const std::optional<Menu>& bar) override {
+    if (backend_.take_failure("menu-install"))
+      return error(ErrorKind::unavailable, "cannot install the menu bar");
+    r_.own_menu = bar;
+    return {};
+  }
 
  private:
   HeadlessBackend& backend_;
@@ -310,13 +316,24 @@ Result<void> HeadlessBackend::set_menu(const Menu& bar) {
 }
 
 void HeadlessBackend::menu_item_changed(const MenuItem& changed) {
-  // The installed bar is shown as the core holds it, marks included.
-  if (!menu_) return;
-  for_each_menu_item(menu_->items, [&](MenuItem& item) {
-    if (item.kind != changed.kind || item.id != changed.id) return;
-    item.checked = changed.checked;
-    item.text = changed.text;
-  });
+  // The installed bars are shown as the core holds them, marks included.
+  auto update = [&](Menu& bar) {
+    for_each_menu_item(bar.items, [&](MenuItem& item) {
+      if (item.kind != changed.kind || item.id != changed.id) return;
+      item.checked = changed.checked;
+      item.text = changed.text;
+    });
+  };
+  if (menu_) update(*menu_);
+  for (const auto& window : windows_)
+    if (window->own_menu) update(*window->own_menu);
+}
+
+const std::optional<Menu>& HeadlessBackend::shown_menu(const std::string& label) {
+  static const std::optional<Menu> none;
+  auto* r = window(label);
+  if (!r) return none;
+  return r->own_menu ? r->own_menu : menu_;
 }
 
 Result<std::unique_ptr<NativeTray>> HeadlessBackend::create_tray(const std::shared_ptr<TrayCore>& tray) {
@@ -526,6 +543,8 @@ bool HeadlessBackend::click_node(const std::function<bool(const MenuItem&)>& whi
     });
   };
   if (menu_) look(*menu_);
+  for (const auto& window : windows_)
+    if (!window->destroyed && window->own_menu) look(*window->own_menu);
   for (const auto& tray : trays_)
     if (tray->spec.menu) look(*tray->spec.menu);
   for (const auto& window : windows_)

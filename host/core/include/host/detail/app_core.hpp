@@ -88,6 +88,11 @@ struct AppCore : std::enable_shared_from_this<AppCore> {
   // The page's menu that is the bar now, if one is (commands/menu_commands.cpp); any other
   // install of a bar ends it.
   std::weak_ptr<PageResource> installed_page_menu;
+  // The windows' own bars (Window::set_menu), by label; and the page's menu that is its
+  // window's own bar, while it is: it goes with its page, and the window shows the
+  // application's bar again. Any other install of the window's bar ends it.
+  std::map<std::string, Menu> window_menus;
+  std::map<std::string, std::weak_ptr<PageResource>> page_window_menus;
   std::vector<std::shared_ptr<TrayCore>> trays;
 
   // A task waits on a dialog: its answer is "no" if the application quits first, so no
@@ -117,7 +122,7 @@ struct AppCore : std::enable_shared_from_this<AppCore> {
   // A menu bar or tray menu item was chosen, as the backend shows it; a check item's mark
   // is flipped here first, and the predefined quit item ends the application here.
   void menu_item_activated(const MenuItem& item);
-  // The mark of the check items with this id in the installed bar and tray menus (one id,
+  // The mark of the check items with this id in the installed bars and tray menus (one id,
   // one mark): read from any thread; set on the UI thread, which tells the backend (false
   // when no check item has the id).
   std::optional<bool> check_mark(const std::string& id) const;

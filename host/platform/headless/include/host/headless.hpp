@@ -108,6 +108,7 @@ struct WindowRecord {
   int focus_requests = 0;                                               // set_focus() calls
   int drags = 0;                                                        // window drags the page started
   std::vector<std::pair<Menu, std::optional<LogicalPosition>>> popups;  // pop-up menus shown
+  std::optional<Menu> own_menu;  // its own menu bar, shown instead of the application's
   bool maximized = false;
   bool minimized = false;   // set by a test: the user did it
   bool fullscreen = false;  // set by a test
@@ -150,7 +151,8 @@ class HeadlessBackend : public Backend {
   Result<PhysicalPosition> cursor_position() override { return cursor_; }
 
   // --- set-up before building (the process itself: FakeEnvironment) ---
-  // The next creation of this kind fails: "window", "menu-install", "tray",
+  // The next creation of this kind fails: "window", "menu-install" (the application's bar
+  // or a window's own), "tray",
   // "clipboard", "open-url", "shortcut" (held by another program).
   void fail_next(const std::string& what);
   void add_monitor(Monitor monitor);  // the first one is the primary
@@ -170,8 +172,8 @@ class HeadlessBackend : public Backend {
   void set_url(const std::string& label, std::string url);
   // A navigation the page starts; tells whether the filter let it happen.
   bool navigate(const std::string& label, const std::string& url);
-  // A click on the menu bar's, a tray menu's or a window's last pop-up menu's item with
-  // this id. False if none.
+  // A click on the menu bar's, a window's own bar's, a tray menu's or a window's last
+  // pop-up menu's item with this id. False if none.
   bool click_menu(const std::string& id);
   // The same, for the item showing this text (predefined items have no id).
   bool click_menu_text(const std::string& text);
@@ -192,6 +194,8 @@ class HeadlessBackend : public Backend {
   std::vector<DialogRecord>& dialogs() { return dialogs_; }
   std::vector<DialogRecord*> pending_dialogs();
   const std::optional<Menu>& installed_menu() const { return menu_; }
+  // The bar a window shows: its own, else the application's (none: no such window).
+  const std::optional<Menu>& shown_menu(const std::string& label);
   int menu_installs() const { return menu_installs_; }
   std::vector<std::shared_ptr<TrayCore>> trays() const { return trays_; }
   // What the program changed on its trays after creating them: "menu", "tooltip", "icon",
