@@ -43,6 +43,8 @@ const char* const kAllowed[] = {
     "host:menu.items",
     "host:menu.get",
     "host:menu.set_as_app_menu",
+    "host:menu.set_as_window_menu",
+    "host:menu.window_menu",
     "host:menu.popup",
     "host:menu.text",
     "host:menu.set_text",
@@ -51,6 +53,8 @@ const char* const kAllowed[] = {
     "host:menu.is_checked",
     "host:menu.set_checked",
     "host:menu.set_accelerator",
+    "host:menu.icon",
+    "host:menu.set_icon",
     // paths
     "host:path.resolve_directory",
     "host:path.resolve",

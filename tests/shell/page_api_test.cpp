@@ -120,7 +120,10 @@ std::vector<Case> all_cases() {
       {"host:menu.set_checked", {{"rid", "$rid"}, {"checked", true}}, Shape::null},
       {"host:menu.is_checked", {{"rid", "$rid"}}, Shape::boolean},
       {"host:menu.set_accelerator", {{"rid", "$rid"}, {"accelerator", "Ctrl+K"}}, Shape::null},
-      {"host:menu.item_new", {{"kind", "submenu"}, {"text", "&Page"}, {"items", {"$rid"}}}, Shape::rid},
+      {"host:image.new", pixel, Shape::rid},
+      {"host:menu.set_icon", {{"rid", "$item"}, {"icon", "$rid"}}, Shape::null},
+      {"host:menu.icon", {{"rid", "$item"}}, Shape::rid},
+      {"host:menu.item_new", {{"kind", "submenu"}, {"text", "&Page"}, {"items", {"$item"}}}, Shape::rid},
       {"host:menu.new", {{"items", {"$rid"}}}, Shape::rid},
       {"host:menu.item_new", {{"kind", "separator"}}, Shape::rid},
       {"host:menu.new", {}, Shape::rid},
@@ -133,6 +136,8 @@ std::vector<Case> all_cases() {
       {"host:menu.append", {{"rid", "$rid"}, {"items", {"$item"}}}, Shape::null},
       {"host:menu.remove_at", {{"rid", "$rid"}, {"position", 0}}, Shape::null},
       {"host:menu.set_as_app_menu", {{"rid", "$rid"}}, Shape::null},
+      {"host:menu.set_as_window_menu", {{"rid", "$rid"}}, Shape::null},
+      {"host:menu.window_menu", {}, Shape::rid},
       {"host:menu.popup", {{"rid", "$rid"}, {"at", {{"x", 10}, {"y", 20}}}}, Shape::null},
       {"host:tray.new", {{"id", "t"}, {"menu", "$rid"}, {"tooltip", "Talvo"}}, Shape::rid},
       {"host:tray.set_tooltip", {{"rid", "$rid"}, {"tooltip", "Autre"}}, Shape::null},
@@ -451,6 +456,90 @@ TEST_F(PageApi, APagesPopUpMenuShowsOverItsWindowAndTellsItsPageOfClicks) {
   EXPECT_FALSE(call("cloud-3", "host:menu.popup", {{"rid", twice}}).ok);
   EXPECT_FALSE(call("cloud-3", "host:menu.popup", {{"rid", menu}, {"at", "here"}}).ok);
   EXPECT_EQ(popups.size(), 2u);
+}
+
+TEST_F(PageApi, APagesMenuBecomesItsWindowsOwnBarWhileTheOthersKeepTheApplications) {
+  auto rid = [&](const char* command, const json& args) {
+    return call("cloud-3", command, args).value["rid"];
+  };
+  const json red = rid("host:image.new", {{"rgba", {255, 0, 0, 255}}, {"width", 1}, {"height", 1}});
+  const json open =
+      rid("host:menu.item_new", {{"kind", "item"}, {"id", "open"}, {"text", "&Ouvrir"}, {"icon", red}});
+  const json mark = rid("host:menu.item_new", {{"kind", "check"}, {"id", "mark"}, {"text", "Marque"}});
+  const json line = rid("host:menu.item_new", {{"kind", "separator"}});
+  const json file =
+      rid("host:menu.item_new", {{"kind", "submenu"}, {"text", "&Page"}, {"items", {open, line, mark}}});
+  const json bar = rid("host:menu.new", {{"items", {file}}});
+  const host::Menu app_bar = shell.backend().installed_menu().value();  // the shell's
+  EXPECT_EQ(call("cloud-3", "host:menu.window_menu").value, nullptr);
+  ASSERT_TRUE(call("cloud-3", "host:menu.set_as_window_menu", {{"rid", bar}}).ok);
+
+  auto own = [&] { return shell.backend().shown_menu("cloud-3").value(); };
+  ASSERT_EQ(own().items.size(), 1u);
+  EXPECT_EQ(own().items[0].text, "&Page");
+  EXPECT_EQ(own().items[0].children[0].id, "page:cloud-3:open");
+  EXPECT_EQ(own().items[0].children[0].icon, (host::Icon{{255, 0, 0, 255}, 1, 1}));
+  EXPECT_EQ(shell.backend().shown_menu("main"), app_bar);
+  EXPECT_EQ(shell.backend().installed_menu(), app_bar);
+  EXPECT_EQ(call("cloud-3", "host:menu.window_menu").value, (json{{"rid", bar}}));
+  EXPECT_EQ(call("main", "host:menu.window_menu").value, nullptr);
+
+  // Changes show in the window's bar at once; the icon reads back as a new image.
+  ASSERT_TRUE(call("cloud-3", "host:menu.set_text", {{"rid", open}, {"text", "&Lire"}}).ok);
+  EXPECT_EQ(own().items[0].children[0].text, "&Lire");
+  const json blue =
+      rid("host:image.new", {{"rgba", {0, 0, 255, 255, 0, 0, 255, 255}}, {"width", 2}, {"height", 1}});
+  ASSERT_TRUE(call("cloud-3", "host:menu.set_icon", {{"rid", open}, {"icon", blue}}).ok);
+  EXPECT_EQ(own().items[0].children[0].icon->width, 2u);
+  const json read = call("cloud-3", "host:menu.icon", {{"rid", open}}).value["rid"];
+  EXPECT_NE(read, blue);
+  EXPECT_EQ(call("cloud-3", "host:image.rgba", {{"rid", read}}).value,
+            json({0, 0, 255, 255, 0, 0, 255, 255}));
+  EXPECT_EQ(call("cloud-3", "host:menu.icon", {{"rid", mark}}).value, nullptr);
+  // Refused icons leave the item as it was.
+  EXPECT_EQ(call("cloud-3", "host:menu.set_icon", {{"rid", open}, {"icon", 99999}}).value, "no image 99999");
+  EXPECT_EQ(call("cloud-3", "host:menu.set_icon", {{"rid", line}, {"icon", red}}).value,
+            "a separator has no icon");
+  EXPECT_EQ(call("cloud-3", "host:menu.item_new", {{"kind", "separator"}, {"icon", red}}).value,
+            "a separator has no icon");
+  EXPECT_EQ(call("main", "host:menu.set_icon", {{"rid", open}, {"icon", nullptr}}).value,
+            "no menu or menu item " + open.dump());
+  EXPECT_EQ(own().items[0].children[0].icon->width, 2u);
+
+  // A click reaches the page; the mark shows in the window's bar.
+  ASSERT_TRUE(call("cloud-3", "host:event.listen", {{"event", "menu"}, {"handler", 1}}).ok);
+  ASSERT_TRUE(shell.backend().click_menu("page:cloud-3:mark"));
+  shell.pump();
+  ASSERT_EQ(deliveries(shell.window("cloud-3"), "menu").size(), 1u);
+  EXPECT_EQ(call("cloud-3", "host:menu.is_checked", {{"rid", mark}}).value, true);
+  EXPECT_TRUE(own().items[0].children[2].checked);
+
+  // The program installing the application's bar leaves the window's own in place.
+  const host::Menu other{{host::MenuItem::submenu("&Talvo", {})}};
+  ASSERT_TRUE(shell.app().set_menu(other).ok());
+  EXPECT_EQ(own().items[0].text, "&Page");
+  EXPECT_EQ(shell.backend().shown_menu("main"), other);
+  // A bar the model refuses is not installed; the window keeps the one it has.
+  const json twice =
+      rid("host:menu.new",
+          {{"items",
+            {rid("host:menu.item_new", {{"kind", "submenu"}, {"text", "D"}, {"items", {open, open}}})}}});
+  EXPECT_FALSE(call("cloud-3", "host:menu.set_as_window_menu", {{"rid", twice}}).ok);
+  EXPECT_FALSE(call("cloud-3", "host:menu.set_as_window_menu", {{"rid", file}}).ok);
+  EXPECT_EQ(own().items[0].text, "&Page");
+
+  // None: the window shows the application's bar again, until the page sets one anew.
+  ASSERT_TRUE(call("cloud-3", "host:menu.set_as_window_menu", {{"rid", nullptr}}).ok);
+  EXPECT_EQ(shell.backend().shown_menu("cloud-3"), other);
+  EXPECT_EQ(call("cloud-3", "host:menu.window_menu").value, nullptr);
+  ASSERT_TRUE(call("cloud-3", "host:menu.set_as_window_menu", {{"rid", bar}}).ok);
+  EXPECT_EQ(own().items[0].text, "&Page");
+  // Its page gone, the window shows the application's bar, and the page's items are nowhere.
+  shell.backend().load_page("cloud-3");
+  shell.pump();
+  EXPECT_EQ(shell.backend().shown_menu("cloud-3"), other);
+  EXPECT_EQ(call("cloud-3", "host:menu.window_menu").value, nullptr);
+  EXPECT_FALSE(shell.backend().click_menu("page:cloud-3:mark"));
 }
 
 // The tray of the page's own (the shell's is not it).

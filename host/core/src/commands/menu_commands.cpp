@@ -1,9 +1,9 @@
 // Menus a page builds: menus and items are resources of the page, arranged as a tree and
 // turned into the framework's menu model when the page installs a menu as the
-// application's menu bar. A change to an installed menu re-installs the bar whole, as every
-// menu change does. The installed items' ids are the page's own under "page:<window>:", so
-// they never meet the program's ids; a click on one (in the bar, a tray or a pop-up) is told
-// to its page as the event "menu" with {id}.
+// application's menu bar or as its window's own. A change to an installed menu re-installs
+// that bar whole, as every menu change does. The installed items' ids are the page's own under
+// "page:<window>:", so they never meet the program's ids; a click on one (in the bar, a tray or a pop-up) is
+// told to its page as the event "menu" with {id}.
 #include <algorithm>
 
 #include "command_table.hpp"
@@ -95,16 +95,50 @@ std::shared_ptr<MenuNode> installed_menu(AppCore& core) {
   return std::static_pointer_cast<MenuNode>(core.installed_page_menu.lock());
 }
 
-// After a change: the page's trays and the bar show the installed page menu as it now is.
+// The calling page's menu that is its window's own bar, if one is.
+std::shared_ptr<MenuNode> window_menu(Invoke& call) {
+  AppCore& core = *call.app().core();
+  std::lock_guard lock(core.menu_mutex);
+  auto it = core.page_window_menus.find(call.window().label());
+  if (it == core.page_window_menus.end()) return nullptr;
+  return std::static_pointer_cast<MenuNode>(it->second.lock());
+}
+
+Result<void> install_window_menu(Invoke& call, const std::shared_ptr<MenuNode>& menu) {
+  Window window = call.window();
+  HOST_TRY(window.set_menu(to_menu(call.app(), *menu)));
+  AppCore& core = *call.app().core();
+  std::lock_guard lock(core.menu_mutex);
+  core.page_window_menus[window.label()] = menu;
+  return {};
+}
+
+bool holds(const std::shared_ptr<MenuNode>& menu, const MenuNode& node) {
+  return menu && (menu.get() == &node || contains(*menu, &node));
+}
+
+// After a change: the page's trays and the bars show the installed page menus as they now
+// are.
 Result<nlohmann::json> changed(Invoke& call, const MenuNode& node) {
   HOST_TRY(refresh_page_trays(call, node));
   App app = call.app();
+  if (auto own = window_menu(call); holds(own, node)) HOST_TRY(install_window_menu(call, own));
   auto menu = installed_menu(*app.core());
-  if (!menu || (menu.get() != &node && !contains(*menu, &node))) return nlohmann::json(nullptr);
+  if (!holds(menu, node)) return nlohmann::json(nullptr);
   HOST_TRY(app.set_menu(to_menu(app, *menu)));
   std::lock_guard lock(app.core()->menu_mutex);
   app.core()->installed_page_menu = menu;
   return nlohmann::json(nullptr);
+}
+
+// The image a page gave ("icon": an image's number); none for null.
+Result<std::optional<Icon>> icon_arg(Invoke& call) {
+  const auto& args = call.args();
+  if (!args.is_object() || !args.contains("icon") || args["icon"].is_null()) return std::optional<Icon>();
+  const uint32_t rid = HOST_TRY(id_arg(args, "icon"));
+  auto image = call.app().core()->page_resources.get<ImageResource>(call.window().label(), rid);
+  if (!image) return error(ErrorKind::not_found, "no image " + std::to_string(rid));
+  return std::optional<Icon>(image->image);
 }
 
 Result<MenuItem> new_item(const nlohmann::json& args) {
@@ -205,6 +239,9 @@ void add_menu_commands(Table& table) {
     node->window = c.window().label();
     node->item = HOST_TRY(new_item(c.args()));
     if (node->item.kind == MenuKind::submenu) node->children = HOST_TRY(items_arg(c));
+    node->item.icon = HOST_TRY(icon_arg(c));
+    if (node->item.icon && node->item.kind == MenuKind::separator)
+      return error(ErrorKind::invalid_argument, "a separator has no icon");
     return nlohmann::json{{"rid", keep(c, node)}};
   });
   table.add("host:menu.append", [](Invoke& c) { return place(c, std::nullopt, false); });
@@ -252,6 +289,22 @@ void add_menu_commands(Table& table) {
     app.core()->installed_page_menu = menu;
     return nlohmann::json(nullptr);
   });
+  table.add("host:menu.set_as_window_menu", [](Invoke& c) -> Result<nlohmann::json> {
+    if (c.args().is_object() && c.args().contains("rid") && c.args()["rid"].is_null()) {
+      // None: the window shows the application's bar again.
+      Window window = c.window();
+      HOST_TRY(window.set_menu(std::nullopt));
+      return nlohmann::json(nullptr);
+    }
+    auto menu = HOST_TRY(node_arg(c, "rid"));
+    if (!menu->is_menu) return error(ErrorKind::invalid_argument, "only a menu can be the menu bar");
+    HOST_TRY(install_window_menu(c, menu));
+    return nlohmann::json(nullptr);
+  });
+  table.add("host:menu.window_menu", [](Invoke& c) -> Result<nlohmann::json> {
+    auto menu = window_menu(c);
+    return menu ? nlohmann::json{{"rid", menu->rid}} : nlohmann::json(nullptr);
+  });
   table.add("host:menu.popup", [](Invoke& c) -> Result<nlohmann::json> {
     auto menu = HOST_TRY(menu_arg(c));
     std::optional<LogicalPosition> at;
@@ -294,6 +347,25 @@ void add_menu_commands(Table& table) {
     if (c.app().menu_item_checked(installed_id(*item)).ok())
       HOST_TRY(c.app().set_menu_item_checked(installed_id(*item), item->item.checked));
     return nlohmann::json(nullptr);
+  });
+  table.add("host:menu.icon", [](Invoke& c) -> Result<nlohmann::json> {
+    auto item = HOST_TRY(item_arg(c));
+    if (!item->item.icon) return nlohmann::json(nullptr);
+    // A new image of the page's, as image.new would make it: the page may release it.
+    const uint32_t rid = c.app().core()->page_resources.add(
+        c.window().label(), std::make_shared<ImageResource>(*item->item.icon));
+    return nlohmann::json{{"rid", rid}};
+  });
+  table.add("host:menu.set_icon", [](Invoke& c) -> Result<nlohmann::json> {
+    auto item = HOST_TRY(item_arg(c));
+    auto icon = HOST_TRY(icon_arg(c));
+    if (icon && item->item.kind == MenuKind::separator)
+      return error(ErrorKind::invalid_argument, "a separator has no icon");
+    const auto before = item->item.icon;
+    item->item.icon = std::move(icon);
+    auto done = changed(c, *item);
+    if (!done) item->item.icon = before;  // a refused icon leaves the item as it was
+    return done;
   });
   table.add("host:menu.set_accelerator", [](Invoke& c) -> Result<nlohmann::json> {
     auto item = HOST_TRY(item_arg(c));
