@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Prints, as JSON, the menu bar of the program with the given process id as the
 accessibility bus shows it: [[menu name, [item names (submenus as [name, [...]])]], ...];
-null while the program or its bar is not there yet."""
+null while the program or its bar is not there yet. With --windows: each window's bar,
+{window name: bar (null: none)}."""
 
 import json
 import sys
@@ -52,5 +53,21 @@ def bar(pid):
     return None
 
 
+def window_bars(pid):
+    desktop = Atspi.get_desktop(0)
+    for app in children(desktop):
+        if app is None or app.get_process_id() != pid:
+            continue
+        bars = {}
+        for window in children(app):
+            found = find_role(window, Atspi.Role.MENU_BAR)
+            bars[window.get_name()] = [[menu.get_name(), items(menu)] for menu in children(found)] if found else None
+        return bars
+    return None
+
+
 if __name__ == "__main__":
-    print(json.dumps(bar(int(sys.argv[1]))))
+    if sys.argv[1] == "--windows":
+        print(json.dumps(window_bars(int(sys.argv[2]))))
+    else:
+        print(json.dumps(bar(int(sys.argv[1]))))

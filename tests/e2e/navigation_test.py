@@ -58,12 +58,12 @@ class Listener:
         self.server.server_close()
 
 
-def shell_pages(s, *windows):
+def shell_pages(s, *windows, env=None):
     """Windows under the shell's own navigation rule and page permissions."""
     argv = [harness.program("SHELL_PAGES_PROBE", "build/*/tests/e2e/shell_pages_probe/talvo-shell-pages-probe")]
     for w in windows:
         argv += ["--window", json.dumps(w)]
-    probe = s.start(argv, name="shell_pages_probe", cls=harness.Probe)
+    probe = s.start(argv, env=env, name="shell_pages_probe", cls=harness.Probe)
     probe.expect(event="ready")
     return probe
 

@@ -2,12 +2,14 @@
 """The framework's page API in the real program, under the shell's page permissions: an
 event one window's page emits reaches another window's page; a page reads its window's
 size, scale and monitors as X reports them; a page makes an image from PNG bytes and reads
-its size back; a page's tray icons reach the notification area and go with the page."""
+its size back; a page's tray icons reach the notification area and go with the page; a
+page's menu becomes its window's own bar while the other windows keep the application's."""
 
 import importlib.util
 import json
 import os
 import re
+import struct
 import sys
 
 # GObject introspection (python3-gi), for the test's notification-area host, comes with the
@@ -23,8 +25,8 @@ from navigation_test import shell_pages  # noqa: E402
 LOCAL = "app://talvo.localhost/"
 
 
-def api_windows(s, *windows):
-    probe = shell_pages(s, *windows)
+def api_windows(s, *windows, env=None):
+    probe = shell_pages(s, *windows, env=env)
     for w in windows:
         probe.expect(event="report", label=w["label"], data={"page": "api", "tag": "listening"}, timeout=30)
     return probe
@@ -106,7 +108,7 @@ def a_pages_tray_icons_reach_the_notification_area_and_go_with_the_page(s):
         assert answer["ok"], answer
         return answer["value"]
     image = value("image", "host:image.new", {"rgba": [200, 40, 40, 255] * 4, "width": 2, "height": 2})["rid"]
-    hello = value("item", "host:menu.item_new", {"kind": "item", "id": "hello", "text": "&Bonjour"})["rid"]
+    hello = value("item", "host:menu.item_new", {"kind": "item", "id": "hello", "text": "&Bonjour", "icon": image})["rid"]
     menu = value("menu", "host:menu.new", {"items": [hello]})["rid"]
     value("tray", "host:tray.new", {"id": "page", "icon": image, "menu": menu, "tooltip": "Icône de page"})
 
@@ -115,6 +117,9 @@ def a_pages_tray_icons_reach_the_notification_area_and_go_with_the_page(s):
     s.wait_until(lambda: item.properties()["ToolTip"][2] == "Icône de page", what="the page's tooltip")
     assert item.properties()["IconPixmap"][0][:2] == (2, 2), item.properties()["IconPixmap"]
     s.wait_until(lambda: sni.find(item.layout(), "Bonjour"), what="the page's item in the tray menu")
+    # The item's icon goes as a PNG file's bytes: its header says 2 × 2.
+    png = bytes(sni.find(item.layout(), "Bonjour")["props"].get("icon-data", b""))
+    assert png[:8] == b"\x89PNG\r\n\x1a\n" and struct.unpack(">II", png[16:24]) == (2, 2), png[:32]
     # A change to the item shows in the host's menu.
     value("text", "host:menu.set_text", {"rid": hello, "text": "&Salut"})
     s.wait_until(lambda: sni.find(item.layout(), "Salut"), what="the changed item in the tray menu")
@@ -171,8 +176,53 @@ def a_pages_pop_up_menu_shows_where_the_page_asked(s):
     s.wait_until(lambda: shown_at(s, x, y), what="the pop-up menu at the page's point")
 
 
+A11Y_TREE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "a11y_tree.py")
+
+
+def a_pages_window_menu_is_its_windows_own_bar(s):
+    # The bars as assistive technologies read them, over an accessibility bus of this case's own.
+    a11y = s.accessibility_env()
+    probe = api_windows(s, {"label": "main", "page": "page-api.html", "title": "Sonde barre propre"},
+                        {"label": "cloud-2", "page": "page-api.html", "title": "Sonde barre commune"}, env=a11y)
+
+    def value(label, tag, cmd, args=None):
+        answer = api(probe, label, tag, cmd, args)
+        assert answer["ok"], answer
+        return answer["value"]
+
+    def bars():
+        out = s.run(["/usr/bin/python3" if os.path.exists("/usr/bin/python3") else "python3", A11Y_TREE,
+                     "--windows", str(probe.pid)], env=a11y, timeout=60)
+        return json.loads(out or "null")
+
+    # The application's bar, from one page; then the other page's own bar for its window.
+    common = value("cloud-2", "common", "host:menu.item_new", {"kind": "item", "id": "c", "text": "&Commun"})["rid"]
+    shared = value("cloud-2", "shared", "host:menu.item_new", {"kind": "submenu", "text": "&Application",
+                                                               "items": [common]})["rid"]
+    value("cloud-2", "app", "host:menu.set_as_app_menu",
+          {"rid": value("cloud-2", "bar", "host:menu.new", {"items": [shared]})["rid"]})
+    image = value("main", "image", "host:image.new", {"rgba": [30, 120, 200, 255] * 4, "width": 2, "height": 2})["rid"]
+    mine = value("main", "mine", "host:menu.item_new", {"kind": "item", "id": "o", "text": "&Ouvrir", "icon": image})
+    own = value("main", "own", "host:menu.item_new", {"kind": "submenu", "text": "&Propre", "items": [mine["rid"]]})
+    value("main", "window", "host:menu.set_as_window_menu",
+          {"rid": value("main", "bar", "host:menu.new", {"items": [own["rid"]]})["rid"]})
+    s.wait_equal(bars, {"Sonde barre propre": [["Propre", ["Ouvrir"]]],
+                        "Sonde barre commune": [["Application", ["Commun"]]]}, timeout=30, what="each window's bar")
+    # The application's bar installed anew (its item renamed): the window's own bar stays.
+    value("cloud-2", "rename", "host:menu.set_text", {"rid": common, "text": "&Partag\u00e9"})
+    application = [["Application", ["Partag\u00e9"]]]
+    s.wait_equal(bars, {"Sonde barre propre": [["Propre", ["Ouvrir"]]], "Sonde barre commune": application},
+                 timeout=30, what="the application's bar changed, the window's own kept")
+    # Its page gone, the window shows the application's bar again.
+    since = probe.mark()
+    assert probe.op("eval", label="main", script="location.reload();")["ok"]
+    probe.expect(event="report", label="main", data={"page": "api", "tag": "listening"}, since=since, timeout=30)
+    s.wait_equal(bars, {"Sonde barre propre": application, "Sonde barre commune": application}, timeout=30,
+                 what="the application's bar back in the page's window")
+
+
 if __name__ == "__main__":
     harness.main(an_event_reaches_another_windows_page, a_page_reads_its_window_and_the_screen_as_x_does,
                  a_page_makes_an_image_from_png_bytes,
                  a_pages_tray_icons_reach_the_notification_area_and_go_with_the_page,
-                 a_pages_pop_up_menu_shows_where_the_page_asked)
+                 a_pages_pop_up_menu_shows_where_the_page_asked, a_pages_window_menu_is_its_windows_own_bar)
