@@ -186,6 +186,48 @@ TEST(Menus, CheckMarksLiveInTheHost) {
   EXPECT_EQ(b.app.set_menu_item_checked("nothing", true).error().kind, host::ErrorKind::not_found);
 }
 
+// A window's own bar: shown instead of the application's and kept when that changes, its
+// marks the application's by id, refused as a bar is, and gone with the window.
+TEST(Menus, AWindowsOwnBarStandsBesideTheApplications) {
+  auto b = build();
+  host::run(b.app);
+  auto w = b.app.window_builder("w", "index.html").build().value();
+  ASSERT_TRUE(b.app.window_builder("other", "index.html").build());
+  const host::Menu app_bar{{host::MenuItem::submenu("Application", {})}};
+  const host::Menu own{
+      {host::MenuItem::submenu("Propre", {host::MenuItem::check("pin", "Épingler", true, false)})}};
+  ASSERT_TRUE(b.app.set_menu(app_bar).ok());
+  ASSERT_TRUE(w.set_menu(own).ok());
+  EXPECT_EQ(b.backend->shown_menu("w"), own);
+  EXPECT_EQ(b.backend->shown_menu("other"), app_bar);
+
+  const host::Menu next{{host::MenuItem::submenu("Suivante", {})}};
+  ASSERT_TRUE(b.app.set_menu(next).ok());
+  EXPECT_EQ(b.backend->shown_menu("w"), own);
+  EXPECT_EQ(b.backend->shown_menu("other"), next);
+
+  ASSERT_TRUE(b.backend->click_menu("pin"));
+  EXPECT_TRUE(b.app.menu_item_checked("pin").value());
+  EXPECT_TRUE(w.menu()->items[0].children[0].checked);
+  EXPECT_TRUE(b.backend->shown_menu("w")->items[0].children[0].checked);
+
+  const host::Menu bad{{host::MenuItem::submenu("Mauvaise", {host::MenuItem::item("", "Sans id")})}};
+  EXPECT_EQ(w.set_menu(bad).error().kind, host::ErrorKind::invalid_argument);
+  EXPECT_EQ(b.backend->shown_menu("w")->items[0].text, "Propre");
+
+  ASSERT_TRUE(w.set_menu(std::nullopt).ok());
+  EXPECT_EQ(b.backend->shown_menu("w"), next);
+  EXPECT_FALSE(w.menu());
+  ASSERT_TRUE(w.set_menu(own).ok());
+  // Gone with its window: a new window of the same label starts with the application's bar,
+  // and the old bar's marks are nobody's.
+  ASSERT_TRUE(w.destroy().ok());
+  auto again = b.app.window_builder("w", "index.html").build().value();
+  EXPECT_FALSE(again.menu());
+  EXPECT_EQ(b.backend->shown_menu("w"), next);
+  EXPECT_FALSE(b.app.menu_item_checked("pin").ok());
+}
+
 TEST(Opener, ADeniedAddressIsNotOpenedEvenWhereAllowed) {
   auto backend = std::make_unique<host::headless::HeadlessBackend>();
   auto* raw = backend.get();
