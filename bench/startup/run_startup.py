@@ -20,15 +20,8 @@ import harness  # noqa: E402
 
 def descendants(pid):
     children = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open("/proc/%s/stat" % entry) as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            children.setdefault(int(fields[1]), []).append(int(entry))
-        except (OSError, IndexError):
-            continue
+    for child, (parent, _, _) in harness.process_table().items():
+        children.setdefault(parent, []).append(child)
     found, todo = [], [pid]
     while todo:
         p = todo.pop()

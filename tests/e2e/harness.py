@@ -84,6 +84,22 @@ def read_text(path):
         return None
 
 
+def process_table():
+    """Every process now running, by pid: (parent pid, process group, command name), from /proc."""
+    table = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                name, _, rest = f.read().partition(" (")[2].rpartition(")")
+            fields = rest.split()
+            table[int(entry)] = (int(fields[1]), int(fields[2]), name)
+        except (OSError, IndexError, ValueError):
+            continue  # gone meanwhile
+    return table
+
+
 def skip(reason):
     raise Skip(reason)
 

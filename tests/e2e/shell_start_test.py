@@ -37,19 +37,13 @@ def principal_window(s, timeout=20):
 def web_process_environments(app):
     """The environment of each WebKit web process in the program's process group."""
     found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
+    for pid, (_, group, name) in harness.process_table().items():
+        if group != app.pgid or not name.startswith("WebKitWebProces"):  # the kernel keeps 15 characters
             continue
         try:
-            with open("/proc/%s/stat" % entry) as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            with open("/proc/%s/comm" % entry) as f:
-                name = f.read().strip()
-            if int(fields[2]) != app.pgid or not name.startswith("WebKitWebProces"):
-                continue
-            with open("/proc/%s/environ" % entry, "rb") as f:
+            with open("/proc/%d/environ" % pid, "rb") as f:
                 found.append(dict(v.split("=", 1) for v in f.read().decode(errors="replace").split("\0") if "=" in v))
-        except (OSError, IndexError, ValueError):
+        except OSError:
             continue  # gone meanwhile
     return found
 
