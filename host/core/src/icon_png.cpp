@@ -42,7 +42,7 @@ Result<Icon> decode_png(std::span<const uint8_t> png) {
 }
 
 Result<std::vector<uint8_t>> encode_png(const Icon& icon) {
-  if (icon.width == 0 || icon.height == 0 || icon.rgba.size() != size_t(icon.width) * icon.height * 4)
+  if (!icon.is_whole())
     return error(ErrorKind::invalid_argument, "the image is not width × height RGBA pixels");
   png_image image;
   std::memset(&image, 0, sizeof image);

@@ -50,9 +50,7 @@ Result<void> validate_items(const std::vector<MenuItem>& items, std::set<std::st
       return bad_item(item, std::string("a ") + kind_name(item.kind) + " has no accelerator");
     if (item.icon) {
       if (item.kind == MenuKind::separator) return bad_item(item, "a separator has no icon");
-      const Icon& icon = *item.icon;
-      if (icon.width == 0 || icon.height == 0 || icon.rgba.size() != size_t(icon.width) * icon.height * 4)
-        return bad_item(item, "the icon is not width × height RGBA pixels");
+      if (!item.icon->is_whole()) return bad_item(item, "the icon is not width × height RGBA pixels");
     }
     HOST_TRY(validate_items(item.children, ids));
   }

@@ -42,8 +42,7 @@ std::string rule_store_dir(const WindowState& s) {
 }  // namespace
 
 GObjectPtr<GdkPixbuf> pixbuf_from_icon(const Icon& icon) {
-  if (icon.width == 0 || icon.height == 0 || icon.rgba.size() != size_t(icon.width) * icon.height * 4)
-    return {};
+  if (!icon.is_whole()) return {};
   auto bytes = GBytesPtr::adopt(g_bytes_new(icon.rgba.data(), icon.rgba.size()));
   return GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_bytes(
       bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, int(icon.width), int(icon.height), int(icon.width * 4)));

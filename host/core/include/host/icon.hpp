@@ -14,6 +14,8 @@ struct Icon {
   uint32_t width = 0;
   uint32_t height = 0;
   bool operator==(const Icon&) const = default;
+  // Not empty, and exactly width × height pixels.
+  bool is_whole() const { return width != 0 && height != 0 && rgba.size() == size_t(width) * height * 4; }
 };
 
 // Decodes a PNG image (any colour type) into RGBA pixels.
