@@ -131,13 +131,14 @@ Result<nlohmann::json> changed(Invoke& call, const MenuNode& node) {
   return nlohmann::json(nullptr);
 }
 
-// The image a page gave ("icon": an image's number); none for null.
-Result<std::optional<Icon>> icon_arg(Invoke& call) {
+// The image a page gave an item of this kind ("icon": an image's number); none for null.
+Result<std::optional<Icon>> icon_arg(Invoke& call, MenuKind kind) {
   const auto& args = call.args();
   if (!args.is_object() || !args.contains("icon") || args["icon"].is_null()) return std::optional<Icon>();
   const uint32_t rid = HOST_TRY(id_arg(args, "icon"));
   auto image = call.app().core()->page_resources.get<ImageResource>(call.window().label(), rid);
   if (!image) return error(ErrorKind::not_found, "no image " + std::to_string(rid));
+  if (kind == MenuKind::separator) return error(ErrorKind::invalid_argument, "a separator has no icon");
   return std::optional<Icon>(image->image);
 }
 
@@ -239,9 +240,7 @@ void add_menu_commands(Table& table) {
     node->window = c.window().label();
     node->item = HOST_TRY(new_item(c.args()));
     if (node->item.kind == MenuKind::submenu) node->children = HOST_TRY(items_arg(c));
-    node->item.icon = HOST_TRY(icon_arg(c));
-    if (node->item.icon && node->item.kind == MenuKind::separator)
-      return error(ErrorKind::invalid_argument, "a separator has no icon");
+    node->item.icon = HOST_TRY(icon_arg(c, node->item.kind));
     return nlohmann::json{{"rid", keep(c, node)}};
   });
   table.add("host:menu.append", [](Invoke& c) { return place(c, std::nullopt, false); });
@@ -358,9 +357,7 @@ void add_menu_commands(Table& table) {
   });
   table.add("host:menu.set_icon", [](Invoke& c) -> Result<nlohmann::json> {
     auto item = HOST_TRY(item_arg(c));
-    auto icon = HOST_TRY(icon_arg(c));
-    if (icon && item->item.kind == MenuKind::separator)
-      return error(ErrorKind::invalid_argument, "a separator has no icon");
+    auto icon = HOST_TRY(icon_arg(c, item->item.kind));
     const auto before = item->item.icon;
     item->item.icon = std::move(icon);
     auto done = changed(c, *item);
