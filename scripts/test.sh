@@ -24,6 +24,8 @@ status=0
 # The C++ sources keep the project's format (.clang-format), so a diff shows only changes.
 echo "== format"
 git ls-files -z '*.cpp' '*.hpp' | xargs -0 clang-format --dry-run --Werror || status=1
+echo "== shellcheck"
+git ls-files -z '*.sh' .ci/run | xargs -0 shellcheck || status=1
 run_preset() {  # preset "build targets" [ctest args]
   local preset=$1 targets=$2
   shift 2
@@ -50,7 +52,7 @@ echo "== package"
 cmake --preset deb -DTALVO_WERROR=$werror >/dev/null
 cmake --build --preset deb -j "$jobs"
 cpack --preset deb
-deb=$(ls -t build/deb/talvo-desktop_*.deb | head -n 1)
+deb=build/deb/talvo-desktop_$(sed -nE 's/^project\(talvo VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)_$(dpkg --print-architecture).deb
 export TALVO_E2E_DEB=$root/$deb
 cmake --preset default -DTALVO_WERROR=$werror >/dev/null  # the unpackaged build the checks compare with
 tests/package/check_deb.sh "$deb" build/default || status=1

@@ -3,7 +3,8 @@
 #
 #   tests/package/check_deb.sh <package.deb> [<build dir configured without packaging>]
 #
-# its fields and dependencies, its files and icons, the desktop entry and lintian; then it
+# its fields and dependencies, its files and icons, its AppStream metadata, the desktop entry
+# and lintian; then it
 # installs it with dpkg into a scratch root, sees the talvo:// handler registered there,
 # removes it and finds nothing left. With a second argument, it also checks that the
 # packager refuses a build whose program does not record the bundle type "deb".
@@ -24,6 +25,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 
 identifier=com.kelmora.talvo.desktop
 entry=usr/share/applications/$identifier.desktop
+metainfo=usr/share/metainfo/$identifier.metainfo.xml
 version=$(sed -nE 's/^project\(talvo VERSION ([0-9.]+).*/\1/p' "$root/CMakeLists.txt")
 
 echo "== fields"
@@ -44,13 +46,14 @@ usr/share/icons/hicolor/128x128/apps/$identifier.png
 usr/share/icons/hicolor/128x128@2/apps/$identifier.png
 usr/share/icons/hicolor/256x256/apps/$identifier.png
 usr/share/icons/hicolor/32x32/apps/$identifier.png
+$metainfo
 EOF
 sort -o "$work/expected" "$work/expected"
 diff -u "$work/expected" "$work/files" || fail "the package's files differ from the expected list (above)"
 # The link handler and the icon cache come from the system's triggers; scripts of our own
 # would also run where the scratch root below cannot follow.
 dpkg-deb -e "$deb" "$work/control"
-scripts=$(cd "$work/control" && ls | grep -vxE 'control|md5sums' || true)
+scripts=$(find "$work/control" -mindepth 1 -maxdepth 1 ! -name control ! -name md5sums -printf '%f\n')
 [ -z "$scripts" ] || fail "the package has maintainer scripts: $scripts"
 
 echo "== icons"
@@ -85,7 +88,7 @@ done >"$work/needed"
 # One dpkg -S for every path: it reads the whole package database each time.
 awk '$3 != "none" {print $3}' "$work/needed" | sort -u | xargs -r realpath >"$work/paths"
 awk '$3 != "none" {print $3}' "$work/needed" | sort -u >>"$work/paths"
-dpkg -S $(sort -u "$work/paths") 2>/dev/null | sed -E 's/^([^:,]+)[^ ]* (.*)$/\2 \1/' >"$work/owners" || true
+sort -u "$work/paths" | xargs -r -d '\n' dpkg -S 2>/dev/null | sed -E 's/^([^:,]+)[^ ]* (.*)$/\2 \1/' >"$work/owners" || true
 while read -r who soname path; do
   owner=$(awk -v p="$path" '$1 == p {print $2; exit}' "$work/owners")
   [ -n "$owner" ] || owner=$(awk -v p="$(realpath "$path" 2>/dev/null)" '$1 == p {print $2; exit}' "$work/owners")
@@ -95,6 +98,21 @@ while read -r who soname path; do
     fail "$who needs $soname from $owner, which Depends does not name"
   fi
 done <"$work/needed"
+
+echo "== AppStream metadata"
+# --no-net: CI has no network, and the screenshot's address is not ours to fetch there.
+appstreamcli validate --no-net --pedantic "$work/content/$metainfo" >"$work/appstream.log" 2>&1 ||
+  { cat "$work/appstream.log" >&2; fail "appstreamcli validate (above)"; }
+# meta PATH [ATTRIBUTE]: the text, or the attribute, of the metadata's first element at PATH.
+meta() {
+  python3 -c 'import sys, xml.etree.ElementTree as T
+e = T.parse(sys.argv[1]).getroot().find(sys.argv[2])
+print("" if e is None else (e.get(sys.argv[3]) if len(sys.argv) > 3 else e.text) or "")' "$work/content/$metainfo" "$@"
+}
+[ "$(meta launchable)" = "$identifier.desktop" ] || fail "the metadata launches '$(meta launchable)', not the packaged entry"
+[ "$(meta provides/mediatype)" = x-scheme-handler/talvo ] || fail "the metadata provides '$(meta provides/mediatype)'"
+[ "$(meta releases/release version)" = "$version" ] ||
+  fail "the metadata's release is '$(meta releases/release version)', the project's is $version"
 
 echo "== desktop entry"
 validation=$(desktop-file-validate "$work/content/$entry" 2>&1) || true
@@ -140,7 +158,7 @@ rm "$sroot/usr/share/applications/mimeinfo.cache"  # the trigger's, not the pack
 dpkg_root -r talvo-desktop >>"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg -r in the scratch root"; }
 left=$(cd "$sroot" && find . -path ./var -prune -o -type f -print)
 [ -z "$left" ] || fail "left behind after removing: $left"
-left=$(cd "$sroot" && find ./usr -mindepth 1 -type d 2>/dev/null || true)
+left=$(if [ -d "$sroot/usr" ]; then cd "$sroot" && find ./usr -mindepth 1 -type d; fi)
 [ -z "$left" ] || fail "folders left behind after removing: $left"
 dpkg-query --root="$sroot" -W -f='${Status}' talvo-desktop 2>/dev/null | grep -q "not-installed" ||
   [ -z "$(dpkg-query --root="$sroot" -W -f='${Status}' talvo-desktop 2>/dev/null)" ] ||
