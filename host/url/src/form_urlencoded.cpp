@@ -17,6 +17,7 @@ std::string decode_form_part(std::string_view part) {
 
 }  // namespace
 
+// https://url.spec.whatwg.org/#concept-urlencoded-parser
 std::vector<std::pair<std::string, std::string>> parse_form_urlencoded(std::string_view input) {
   std::vector<std::pair<std::string, std::string>> output;  // 2
   std::size_t start = 0;

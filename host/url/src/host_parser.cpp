@@ -12,6 +12,7 @@ namespace host::url::detail {
 
 namespace {
 
+// https://url.spec.whatwg.org/#forbidden-host-code-point
 bool is_forbidden_host_code_point(unsigned char c) {
   switch (c) {
     case 0x00:
@@ -37,6 +38,7 @@ bool is_forbidden_host_code_point(unsigned char c) {
   }
 }
 
+// https://url.spec.whatwg.org/#forbidden-domain-code-point
 bool is_forbidden_domain_code_point(unsigned char c) {
   return is_forbidden_host_code_point(c) || c <= 0x1F || c == '%' || c == 0x7F;
 }
@@ -88,6 +90,7 @@ std::optional<std::string> icu_to_ascii(std::string_view domain) {
 }
 
 // The opaque-host parser.
+// https://url.spec.whatwg.org/#concept-opaque-host-parser
 std::optional<Host> parse_opaque_host(std::string_view input) {
   for (char c : input) {  // 1
     if (is_forbidden_host_code_point(static_cast<unsigned char>(c))) return std::nullopt;
@@ -100,6 +103,7 @@ std::optional<Host> parse_opaque_host(std::string_view input) {
 
 }  // namespace
 
+// https://url.spec.whatwg.org/#concept-domain-to-ascii
 std::optional<std::string> domain_to_ascii(std::string_view domain) {
   std::optional<std::string> result;
   if (is_ascii(domain)) {
@@ -121,6 +125,7 @@ std::optional<std::string> domain_to_ascii(std::string_view domain) {
   return result;  // 4
 }
 
+// https://url.spec.whatwg.org/#concept-host-parser
 std::optional<Host> parse_host(std::string_view input, bool is_opaque) {
   if (!input.empty() && input.front() == '[') {  // 1
     if (input.back() != ']' || input.size() < 2) return std::nullopt;

@@ -29,6 +29,7 @@ int digit_value(char c, int radix) {
 }
 
 // The IPv4 number parser.
+// https://url.spec.whatwg.org/#ipv4-number-parser
 std::optional<Ipv4Number> parse_ipv4_number(std::string_view input) {
   if (input.empty()) return std::nullopt;                                              // 1
   bool validation_error = false;                                                       // 2
@@ -77,6 +78,7 @@ int hex_value(char c) {
 
 }  // namespace
 
+// https://url.spec.whatwg.org/#ends-in-a-number-checker
 bool ends_in_a_number(std::string_view input) {
   // 1-2: the last item of the dot-split, ignoring one trailing empty item.
   if (input.empty()) return false;
@@ -88,6 +90,7 @@ bool ends_in_a_number(std::string_view input) {
 }
 
 // The IPv4 parser.
+// https://url.spec.whatwg.org/#concept-ipv4-parser
 std::optional<std::uint32_t> parse_ipv4(std::string_view input) {
   std::vector<std::string_view> parts = split_on_dots(input);      // 1
   if (parts.back().empty() && parts.size() > 1) parts.pop_back();  // 2
@@ -111,6 +114,7 @@ std::optional<std::uint32_t> parse_ipv4(std::string_view input) {
 }
 
 // The IPv6 parser. Works on bytes: any non-ASCII byte is an invalid code point anyway.
+// https://url.spec.whatwg.org/#concept-ipv6-parser
 std::optional<Ipv6Address> parse_ipv6(std::string_view input) {
   constexpr int kEof = -1;
   Ipv6Address address{};                // 1
@@ -193,6 +197,7 @@ std::optional<Ipv6Address> parse_ipv6(std::string_view input) {
   return address;  // 9
 }
 
+// https://url.spec.whatwg.org/#concept-ipv4-serializer
 std::string serialize_ipv4(std::uint32_t address) {
   std::string output;
   for (int shift = 24; shift >= 0; shift -= 8) {
@@ -202,6 +207,7 @@ std::string serialize_ipv4(std::uint32_t address) {
   return output;
 }
 
+// https://url.spec.whatwg.org/#concept-ipv6-serializer
 std::string serialize_ipv6(const Ipv6Address& address) {
   // 2: the first longest run of two or more zero pieces is compressed.
   std::optional<std::size_t> compress;

@@ -1,6 +1,7 @@
-// The URL Standard's basic URL parser, one member function per state, each step
-// numbered as in the standard. Validation errors that do not stop parsing are not
-// reported, so the steps that only report them are left out.
+// The URL Standard's basic URL parser (https://url.spec.whatwg.org/#url-parsing): one
+// member function per state under its section's link, each step numbered as in the
+// standard. Validation errors that do not stop parsing are not reported, so the steps that
+// only report them are left out.
 #include "parser.hpp"
 
 #include <cstddef>
@@ -37,14 +38,17 @@ bool is_tab_or_newline(char32_t c) {
   return c == '\t' || c == '\n' || c == '\r';
 }
 
+// https://url.spec.whatwg.org/#windows-drive-letter
 bool is_windows_drive_letter(std::string_view s) {
   return s.size() == 2 && is_ascii_alpha(static_cast<unsigned char>(s[0])) && (s[1] == ':' || s[1] == '|');
 }
 
+// https://url.spec.whatwg.org/#normalized-windows-drive-letter
 bool is_normalized_windows_drive_letter(std::string_view s) {
   return is_windows_drive_letter(s) && s[1] == ':';
 }
 
+// https://url.spec.whatwg.org/#start-with-a-windows-drive-letter
 bool starts_with_windows_drive_letter(std::u32string_view s) {
   if (s.size() < 2 || !is_ascii_alpha(s[0]) || (s[1] != ':' && s[1] != '|')) return false;
   return s.size() == 2 || s[2] == '/' || s[2] == '\\' || s[2] == '?' || s[2] == '#';
@@ -61,10 +65,12 @@ bool ascii_iequals(std::string_view a, std::string_view b) {
   return true;
 }
 
+// https://url.spec.whatwg.org/#single-dot-path-segment
 bool is_single_dot_segment(std::string_view s) {
   return s == "." || ascii_iequals(s, "%2e");
 }
 
+// https://url.spec.whatwg.org/#double-dot-path-segment
 bool is_double_dot_segment(std::string_view s) {
   return s == ".." || ascii_iequals(s, ".%2e") || ascii_iequals(s, "%2e.") || ascii_iequals(s, "%2e%2e");
 }
@@ -139,7 +145,7 @@ class Parser {
     url_.port = base_->port;
   }
 
-  // To shorten a URL's path.
+  // https://url.spec.whatwg.org/#shorten-a-urls-path
   void shorten_path() {
     // 3: a file URL keeps its drive letter.
     if (url_.scheme == "file" && url_.path.size() == 1 && is_normalized_windows_drive_letter(url_.path[0])) {
@@ -194,6 +200,7 @@ class Parser {
     return false;
   }
 
+  // https://url.spec.whatwg.org/#scheme-start-state
   bool scheme_start_state() {
     if (is_ascii_alpha(c())) {  // 1
       buffer_.push_back(ascii_lowercase(c()));
@@ -205,6 +212,7 @@ class Parser {
     return true;
   }
 
+  // https://url.spec.whatwg.org/#scheme-state
   bool scheme_state() {
     const char32_t ch = c();
     if (is_ascii_alphanumeric(ch) || ch == '+' || ch == '-' || ch == '.') {  // 1
@@ -237,6 +245,7 @@ class Parser {
     return true;
   }
 
+  // https://url.spec.whatwg.org/#no-scheme-state
   bool no_scheme_state() {
     const char32_t ch = c();
     if (base_ == nullptr || (base_->has_opaque_path && ch != '#')) return false;  // 1
@@ -257,6 +266,7 @@ class Parser {
     return true;
   }
 
+  // https://url.spec.whatwg.org/#special-relative-or-authority-state
   bool special_relative_or_authority_state() {
     if (c() == '/' && remaining().starts_with(U'/')) {  // 1
       state_ = State::special_authority_ignore_slashes;
@@ -268,6 +278,7 @@ class Parser {
     return true;
   }
 
+  // https://url.spec.whatwg.org/#path-or-authority-state
   bool path_or_authority_state() {
     if (c() == '/') {  // 1
       state_ = State::authority;
@@ -278,6 +289,7 @@ class Parser {
     return true;
   }
 
+  // https://url.spec.whatwg.org/#relative-state
   bool relative_state() {
     url_.scheme = base_->scheme;  // 2 (1: base is not a file URL here)
     const char32_t ch = c();
@@ -305,6 +317,7 @@ class Parser {
     return true;
   }
 
+  // https://url.spec.whatwg.org/#relative-slash-state
   bool relative_slash_state() {
     const char32_t ch = c();
     if (special() && (ch == '/' || ch == '\\')) {  // 1
@@ -319,6 +332,7 @@ class Parser {
     return true;
   }
 
+  // https://url.spec.whatwg.org/#special-authority-slashes-state
   bool special_authority_slashes_state() {
     if (c() == '/' && remaining().starts_with(U'/')) {  // 1
       state_ = State::special_authority_ignore_slashes;
@@ -330,6 +344,7 @@ class Parser {
     return true;
   }
 
+  // https://url.spec.whatwg.org/#special-authority-ignore-slashes-state
   bool special_authority_ignore_slashes_state() {
     if (c() != '/' && c() != '\\') {  // 1 (2: extra slashes are skipped)
       state_ = State::authority;
@@ -338,6 +353,7 @@ class Parser {
     return true;
   }
 
+  // https://url.spec.whatwg.org/#authority-state
   bool authority_state() {
     const char32_t ch = c();
     if (ch == '@') {  // 1
@@ -359,8 +375,10 @@ class Parser {
       return true;
     }
     if (ch == kEof || ch == '/' || ch == '?' || ch == '#' || (special() && ch == '\\')) {  // 2
-      if (at_sign_seen_ && buffer_.empty()) return false;                                  // 2.1
-      pointer_ -= static_cast<std::ptrdiff_t>(buffer_code_points_) + 1;                    // 2.2
+      // 2.1: credentials with no host after them are a failure.
+      if (at_sign_seen_ && buffer_.empty()) return false;
+      // 2.2: back over the buffer, which the host state reads again as the host.
+      pointer_ -= static_cast<std::ptrdiff_t>(buffer_code_points_) + 1;
       buffer_.clear();
       buffer_code_points_ = 0;
       state_ = State::host;
@@ -371,10 +389,11 @@ class Parser {
     return true;
   }
 
+  // https://url.spec.whatwg.org/#host-state
   bool host_state() {
     const char32_t ch = c();
     if (ch == ':' && !inside_brackets_) {           // 2 (1 is for a state override)
-      if (buffer_.empty()) return false;            // 2.1
+      if (buffer_.empty()) return false;            // 2.1: a port with no host is a failure
       auto host = parse_host(buffer_, !special());  // 2.3
       if (!host) return false;                      // 2.4
       set_host(std::move(*host));                   // 2.5
@@ -384,7 +403,7 @@ class Parser {
     }
     if (ch == kEof || ch == '/' || ch == '?' || ch == '#' || (special() && ch == '\\')) {  // 3
       --pointer_;
-      if (special() && buffer_.empty()) return false;  // 3.1
+      if (special() && buffer_.empty()) return false;  // 3.1: a special URL needs a host
       auto host = parse_host(buffer_, !special());     // 3.3
       if (!host) return false;                         // 3.4
       set_host(std::move(*host));                      // 3.5
@@ -398,6 +417,7 @@ class Parser {
     return true;
   }
 
+  // https://url.spec.whatwg.org/#port-state
   bool port_state() {
     const char32_t ch = c();
     if (is_ascii_digit(ch)) {  // 1
@@ -411,7 +431,7 @@ class Parser {
           port = port * 10 + static_cast<std::uint32_t>(digit - '0');
           if (port > 65535) return false;
         }
-        const auto default_for_scheme = default_port(url_.scheme);  // 2.1.3
+        const auto default_for_scheme = default_port(url_.scheme);  // 2.1.3: the default port is no port
         if (default_for_scheme && *default_for_scheme == port) {
           url_.port.reset();
         } else {
@@ -426,6 +446,7 @@ class Parser {
     return false;  // 3
   }
 
+  // https://url.spec.whatwg.org/#file-state
   bool file_state() {
     url_.scheme = "file";  // 1
     url_.host.emplace();   // 2
@@ -460,6 +481,7 @@ class Parser {
     return true;
   }
 
+  // https://url.spec.whatwg.org/#file-slash-state
   bool file_slash_state() {
     const char32_t ch = c();
     if (ch == '/' || ch == '\\') {  // 1
@@ -478,6 +500,7 @@ class Parser {
     return true;
   }
 
+  // https://url.spec.whatwg.org/#file-host-state
   bool file_host_state() {
     const char32_t ch = c();
     if (ch == kEof || ch == '/' || ch == '\\' || ch == '?' || ch == '#') {  // 1
@@ -502,6 +525,7 @@ class Parser {
     return true;
   }
 
+  // https://url.spec.whatwg.org/#path-start-state
   bool path_start_state() {
     const char32_t ch = c();
     if (special()) {  // 1
@@ -520,16 +544,17 @@ class Parser {
     return true;
   }
 
+  // https://url.spec.whatwg.org/#path-state
   bool path_state() {
     const char32_t ch = c();
     const bool slash = ch == '/' || (special() && ch == '\\');
     if (ch == kEof || slash || ch == '?' || ch == '#') {  // 1
-      if (is_double_dot_segment(buffer_)) {               // 1.2
+      if (is_double_dot_segment(buffer_)) {               // 1.2: ".." removes the last segment
         shorten_path();
         if (!slash) url_.path.emplace_back();
-      } else if (is_single_dot_segment(buffer_) && !slash) {  // 1.3
+      } else if (is_single_dot_segment(buffer_) && !slash) {  // 1.3: a final "." leaves an empty segment
         url_.path.emplace_back();
-      } else if (!is_single_dot_segment(buffer_)) {  // 1.4
+      } else if (!is_single_dot_segment(buffer_)) {  // 1.4: any other segment is appended
         if (url_.scheme == "file" && url_.path.empty() && is_windows_drive_letter(buffer_)) buffer_[1] = ':';
         url_.path.push_back(std::move(buffer_));
       }
@@ -548,6 +573,7 @@ class Parser {
     return true;
   }
 
+  // https://url.spec.whatwg.org/#cannot-be-a-base-url-path-state
   bool opaque_path_state() {
     const char32_t ch = c();
     if (ch == '?') {  // 1
@@ -565,9 +591,10 @@ class Parser {
     return true;
   }
 
+  // https://url.spec.whatwg.org/#query-state
   bool query_state() {
     const char32_t ch = c();
-    if (ch == '#' || ch == kEof) {  // 2
+    if (ch == '#' || ch == kEof) {  // 2: the buffer is percent-encoded with the scheme's query set
       percent_encode_append(*url_.query, buffer_, special() ? EncodeSet::special_query : EncodeSet::query);
       buffer_.clear();  // 2.3
       if (ch == '#') {  // 2.4
@@ -580,6 +607,7 @@ class Parser {
     return true;
   }
 
+  // https://url.spec.whatwg.org/#fragment-state
   bool fragment_state() {
     const char32_t ch = c();
     if (ch != kEof) percent_encode_append(*url_.fragment, ch, EncodeSet::fragment);  // 1
@@ -600,6 +628,7 @@ class Parser {
 
 }  // namespace
 
+// https://url.spec.whatwg.org/#concept-basic-url-parser
 std::optional<UrlRecord> basic_url_parse(std::string_view input, const UrlRecord* base) {
   const std::u32string code_points = utf8_decode(input);
   // 1: strip leading and trailing C0 controls and spaces.

@@ -71,6 +71,7 @@ bool in_encode_set(char32_t code_point, EncodeSet set) {
   return code_point > 0x7E || table_of(set)[code_point];
 }
 
+// https://url.spec.whatwg.org/#code-point-percent-encode-after-encoding
 void percent_encode_append(std::string& out, char32_t code_point, EncodeSet set) {
   if (!in_encode_set(code_point, set)) {
     out.push_back(static_cast<char>(code_point));
@@ -108,6 +109,7 @@ void percent_encode_append(std::string& out, std::string_view utf8, EncodeSet se
   }
 }
 
+// https://url.spec.whatwg.org/#percent-decode
 std::string percent_decode_bytes(std::string_view input) {
   std::string output;
   output.reserve(input.size());

@@ -2,6 +2,7 @@
 
 namespace host::url::detail {
 
+// https://url.spec.whatwg.org/#url-path-serializer
 std::string serialize_path(const UrlRecord& url) {
   if (url.has_opaque_path) return url.opaque_path;  // 1
   std::string output;                               // 2
@@ -12,6 +13,7 @@ std::string serialize_path(const UrlRecord& url) {
   return output;  // 4
 }
 
+// https://url.spec.whatwg.org/#concept-url-serializer
 std::string serialize_url(const UrlRecord& url, bool exclude_fragment) {
   std::string output = url.scheme + ':';                   // 1
   if (url.host) {                                          // 2
