@@ -55,7 +55,8 @@ TEST(Windows, MainWindowOnAnInstanceServer) {
   EXPECT_EQ(main->title, "Talvo \u2014 example.com");
   ASSERT_EQ(main->spec.init_scripts.size(), 1u);
   EXPECT_EQ(main->spec.init_scripts[0],
-            "try { localStorage.setItem('talvo.server', \"https://api.example.com\"); } catch (e) {}");
+            "window.__talvoServer = \"https://api.example.com\"; "
+            "try { localStorage.setItem('talvo.server', window.__talvoServer); } catch (e) {}");
   // The facilities' page scripts come first, the window's own last.
   EXPECT_EQ(main->page_scripts.back(), main->spec.init_scripts[0]);
   EXPECT_GT(main->page_scripts.size(), 1u);

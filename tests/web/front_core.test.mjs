@@ -68,6 +68,25 @@ test("talvo.server: read at load, an api. host rewritten and the base written ba
   }
 });
 
+test("talvo.server: the server the shell's script handed over wins, also where storage refused it", async () => {
+  const handed = (win) => {
+    win.__talvoServer = "https://beta.example";
+  };
+  const cases = [
+    [{ local: {}, refuseWrites: true }, "https://beta.example", null],
+    [{ local: { "talvo.server": "https://old.example" }, refuseWrites: true }, "https://beta.example", "https://old.example"],
+    [{ local: { "talvo.server": "https://old.example" } }, "https://beta.example", "https://beta.example"],
+    // Outside the shell a page global is nobody's word.
+    [{ local: { "talvo.server": "https://old.example" }, bridge: null }, "https://old.example", "https://old.example"],
+  ];
+  for (const [options, base, kept] of cases) {
+    const p = page({ bridge: () => null, fetch: none, before: handed, ...options });
+    const f = await loadFront("core/server.js");
+    assert.equal(f.getBase(), base, JSON.stringify(options));
+    assert.equal(p.localStorage.getItem("talvo.server"), kept, JSON.stringify(options));
+  }
+});
+
 test("session: an expired token is refreshed once for concurrent calls, then carried as Bearer", async () => {
   const expired = jwt({ exp: Math.floor(Date.now() / 1000) - 10, sid: "s1" });
   const fresh = jwt({ exp: Math.floor(Date.now() / 1000) + 600, sid: "s1" });

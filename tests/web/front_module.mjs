@@ -16,7 +16,17 @@ const modules =
   );
 const require = createRequire(path.join(modules, "noop.js"));
 const esbuild = require("esbuild");
-export const { JSDOM } = require("jsdom");
+export const { JSDOM, VirtualConsole } = require("jsdom");
+
+// React's act() queues its tasks through a MessageChannel when it runs bundled (it cannot
+// reach Node's timers from there), and the ports it leaves open would keep the test process
+// alive: a channel of one direction over setImmediate does the same without a handle.
+globalThis.MessageChannel = class {
+  constructor() {
+    this.port1 = { onmessage: null, close() {} };
+    this.port2 = { postMessage: (data) => setImmediate(() => this.port1.onmessage?.({ data })), close() {} };
+  }
+};
 
 let count = 0;
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "talvo-front-"));
@@ -61,15 +71,39 @@ class MemoryStorage {
 }
 
 // A page at the local origin (or another address), with a DOM, fake storage, an optional
-// shell bridge and a scripted fetch. Its globals become the test's globals.
-export function page({ url = "app://talvo.localhost/index.html", local = {}, bridge = null, fetch } = {}) {
+// shell bridge and a scripted fetch. Its globals become the test's globals. `before(win)`
+// runs before the front loads, as the shell's scripts do; `refuseWrites` makes local storage
+// throw on every write (a full disk). `navigations` counts the page's reloads and
+// assignments, which the DOM does not carry out.
+export function page({
+  url = "app://talvo.localhost/index.html",
+  local = {},
+  session = {},
+  bridge = null,
+  fetch,
+  before,
+  refuseWrites = false,
+} = {}) {
+  const navigations = [];
+  const virtualConsole = new VirtualConsole();
+  virtualConsole.sendTo(console, { omitJSDOMErrors: true });
+  virtualConsole.on("jsdomError", (error) => {
+    if (/^Not implemented: navigation/.test(error.message)) navigations.push(error.message);
+    else console.error(error);
+  });
   const dom = new JSDOM("<!doctype html><html><body><div id=root></div></body></html>", {
     url: url.startsWith("app:") ? "https://talvo.localhost" + url.slice("app://talvo.localhost".length) : url,
     pretendToBeVisual: true,
+    virtualConsole,
   });
   const win = dom.window;
   const localStorage = new MemoryStorage(local);
-  const sessionStorage = new MemoryStorage();
+  if (refuseWrites) {
+    localStorage.setItem = () => {
+      throw new win.DOMException("The quota has been exceeded.", "QuotaExceededError");
+    };
+  }
+  const sessionStorage = new MemoryStorage(session);
   const calls = [];
   if (bridge) {
     win.shellBridge = {
@@ -90,7 +124,8 @@ export function page({ url = "app://talvo.localhost/index.html", local = {}, bri
   };
   const names = [
     "window", "document", "navigator", "location", "history", "Event", "CustomEvent", "KeyboardEvent",
-    "HTMLElement", "Node", "matchMedia", "getComputedStyle", "requestAnimationFrame", "cancelAnimationFrame",
+    "MouseEvent", "HTMLElement", "Node", "matchMedia", "getComputedStyle", "requestAnimationFrame",
+    "cancelAnimationFrame",
   ];
   win.matchMedia = (query) => ({ matches: false, media: query, addEventListener() {}, removeEventListener() {} });
   for (const name of names) globalThis[name] = name === "window" ? win : win[name];
@@ -108,7 +143,45 @@ export function page({ url = "app://talvo.localhost/index.html", local = {}, bri
   for (const type of ["talvo-session", "assistant-avatar"]) {
     win.addEventListener(type, (e) => events.push({ type, detail: e.detail }));
   }
-  return { win, dom, localStorage, sessionStorage, calls, requests, events };
+  before?.(win);
+  const sessions = () => events.filter((e) => e.type === "talvo-session").map((e) => e.detail);
+  return { win, dom, localStorage, sessionStorage, calls, requests, events, sessions, navigations };
+}
+
+// Draws a component of the front (the root by default) into the page's #root.
+export async function render(front, component = front.App, props = {}) {
+  const root = front.createRoot(document.getElementById("root"));
+  await front.act(async () => root.render(front.createElement(component, props)));
+  return root;
+}
+
+// What the page shows, as its text.
+export function shown() {
+  return document.body.textContent;
+}
+
+export function button(text) {
+  return [...document.querySelectorAll("button, a")].find((b) => b.textContent.trim() === text) ?? null;
+}
+
+// Clicks, types and keys the way the user does, inside act so React's updates land.
+export async function click(front, element) {
+  if (!element) throw new Error("nothing to click");
+  await front.act(async () => element.click());
+}
+
+export async function type(front, field, value) {
+  const proto = Object.getPrototypeOf(field);
+  Object.getOwnPropertyDescriptor(proto, "value").set.call(field, value);
+  await front.act(async () => field.dispatchEvent(new window.Event("input", { bubbles: true })));
+}
+
+export async function key(front, target, init) {
+  await front.act(async () => target.dispatchEvent(new window.KeyboardEvent("keydown", { bubbles: true, ...init })));
+}
+
+export async function emit(front, type, detail) {
+  await front.act(async () => window.dispatchEvent(new window.CustomEvent(type, { detail })));
 }
 
 // Waits for a condition the page reaches through promises and effects.
@@ -126,4 +199,40 @@ export async function settle(front, predicate = () => true, rounds = 50) {
 export function jwt(payload) {
   const part = (o) => Buffer.from(JSON.stringify(o)).toString("base64url");
   return `${part({ alg: "none" })}.${part(payload)}.sig`;
+}
+
+// The root on a test instance, for the tests that draw it.
+export const SERVER = "https://acme.example";
+export const USER = { id: "u1", email: "camille@exemple.fr", name: "Camille Martin", role: "member" };
+export const TOKEN = jwt({ sid: "s1", exp: Math.floor(Date.now() / 1000) + 3600 });
+// The storage of a page with a session.
+export const SIGNED = { "talvo.access": TOKEN, "talvo.refresh": "r1", "talvo.sessionServer": SERVER };
+
+// The instance: "METHOD /path" to an answer ({status, body}, an Error for a network failure,
+// or a function of the request). The signed-in user's record and settings are there unless
+// replaced; everything else is a 404.
+export function instance(routes) {
+  const all = { "GET /api/auth/me": { body: USER }, "GET /db/settings": { body: [] }, ...routes };
+  return (r) => {
+    const answer = all[`${r.method} ${new URL(r.url).pathname}`];
+    return (typeof answer === "function" ? answer(r) : answer) ?? { status: 404 };
+  };
+}
+
+// A page in the shell (unless `bridge` is null) on SERVER (unless `server` is null), the root
+// drawn and its session check over. Further options go to page(); `entries` are the modules
+// loaded beside the root.
+export async function boot({ server = SERVER, local = {}, routes = {}, bridge = () => null, entries = [], ...rest } = {}) {
+  const p = page({
+    local: { ...(server === null ? {} : { "talvo.server": server }), ...local },
+    bridge,
+    fetch: instance(routes),
+    ...rest,
+  });
+  const f = await loadFront("shell/App.jsx", ...entries);
+  await render(f);
+  await settle(f, () => !document.querySelector(".boot"));
+  // The session event follows the check's last render.
+  await settle(f, () => p.sessions().length > 0 || shown().includes("Talvo ne répond pas"));
+  return { p, f };
 }

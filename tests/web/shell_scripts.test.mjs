@@ -416,10 +416,24 @@ test('call window statement and server script are exact', () => {
   const none = page();
   none.run(script('call_session'));
   assert.equal(none.window.__talvoSession, null);
+  const server = script('server', { server: 'api.example.com' });
   assert.equal(
-    script('server', { server: 'api.example.com' }),
-    "try { localStorage.setItem('talvo.server', \"https://api.example.com\"); } catch (e) {}"
+    server,
+    "window.__talvoServer = \"https://api.example.com\"; " +
+      "try { localStorage.setItem('talvo.server', window.__talvoServer); } catch (e) {}"
   );
+  const kept = page();
+  kept.run(server);
+  assert.equal(kept.window.__talvoServer, 'https://api.example.com');
+  assert.equal(kept.localStorage.getItem('talvo.server'), 'https://api.example.com');
+  // Storage that refuses the write (a full disk): the page global still says it.
+  const full = page();
+  full.localStorage.setItem = () => {
+    throw new Error('QuotaExceededError');
+  };
+  full.run(server);
+  assert.equal(full.window.__talvoServer, 'https://api.example.com');
+  assert.equal(full.localStorage.getItem('talvo.server'), null);
 });
 
 test('event and hash scripts embed their values as JSON literals', () => {

@@ -6,19 +6,26 @@ import { readKey, writeKey } from "./storage.js";
 
 export const SERVER_KEY = "talvo.server";
 
-// The host (with its port) that a stored value names, or "" when it names none. An "api."
-// host stands for the instance host beside it; the product's own API host for the fallback.
+// An "api." host stands for the instance host beside it; the product's own API host for the
+// fallback instance.
+function instanceHostOf(host) {
+  if (host === PRODUCT_API_HOST) return FALLBACK_HOST;
+  return host.startsWith("api.") ? host.slice(4) : host;
+}
+
+function hasScheme(text) {
+  return /^[a-z][a-z0-9+.-]*:\/\//i.test(text);
+}
+
+// The host (with its port) that a stored value names, or "" when it names none.
 export function hostOfServer(value) {
   const text = typeof value === "string" ? value.trim() : "";
   if (!text) return "";
-  let host;
   try {
-    host = new URL(/^[a-z][a-z0-9+.-]*:\/\//i.test(text) ? text : "https://" + text).host;
+    return instanceHostOf(new URL(hasScheme(text) ? text : "https://" + text).host);
   } catch {
     return "";
   }
-  if (host === PRODUCT_API_HOST) return FALLBACK_HOST;
-  return host.startsWith("api.") ? host.slice(4) : host;
 }
 
 // Where requests go: "https://" + host, or "" (the page's own origin) in a browser that was
@@ -29,8 +36,17 @@ export function baseFromStored(value, inShell) {
   return inShell ? "https://" + FALLBACK_HOST : "";
 }
 
+// The server the shell gives a window whose instance it knows. Its script puts it in a page
+// global as well as in storage before the page's own scripts, since storage may refuse the
+// write (a full disk): the window then still talks to its own instance.
+function handedServer() {
+  const value = IN_DESKTOP_SHELL ? globalThis.window?.__talvoServer : undefined;
+  return typeof value === "string" && hostOfServer(value) ? value : null;
+}
+
+const handed = handedServer();
 const stored = readKey(SERVER_KEY);
-let base = baseFromStored(stored, IN_DESKTOP_SHELL);
+let base = baseFromStored(handed ?? stored, IN_DESKTOP_SHELL);
 // A value that was rewritten (an "api." host, a path, a missing scheme) is written back, and
 // inside the shell the key always holds the base in use.
 if (base && (IN_DESKTOP_SHELL || (stored !== null && stored !== base))) writeKey(SERVER_KEY, base);

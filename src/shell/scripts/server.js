@@ -1,3 +1,4 @@
-// Tells the front, before its own scripts run, which server the instance talks to.
+// Tells the front, before its own scripts run, which server the instance talks to: in a page
+// global as well as in storage, which may refuse the write (a full disk).
 // Template: {{base}} is a JSON string literal ("https://" and the host).
-try { localStorage.setItem('talvo.server', {{base}}); } catch (e) {}
+window.__talvoServer = {{base}}; try { localStorage.setItem('talvo.server', window.__talvoServer); } catch (e) {}

@@ -157,9 +157,11 @@ TEST(Scripts, WindowTitleAndServerScript) {
   EXPECT_EQ(window_title("api.example.com"), "Talvo \u2014 example.com");
   EXPECT_EQ(window_title("api.talvo.app"), "Talvo \u2014 talvo.app");
   EXPECT_EQ(server_script("api.example.com"),
-            "try { localStorage.setItem('talvo.server', \"https://api.example.com\"); } catch (e) {}");
+            "window.__talvoServer = \"https://api.example.com\"; "
+            "try { localStorage.setItem('talvo.server', window.__talvoServer); } catch (e) {}");
   EXPECT_EQ(server_script("a\"b\\\n"),
-            "try { localStorage.setItem('talvo.server', \"https://a\\\"b\\\\\\n\"); } catch (e) {}");
+            "window.__talvoServer = \"https://a\\\"b\\\\\\n\"; "
+            "try { localStorage.setItem('talvo.server', window.__talvoServer); } catch (e) {}");
 }
 
 }  // namespace
