@@ -59,6 +59,12 @@ export function instanceHost() {
   return base ? new URL(base).host : location.host;
 }
 
+// Whether the shell sets this window's server at every page load: another server chosen in
+// the page would be undone by the next load.
+export function serverSetByShell() {
+  return handed !== null;
+}
+
 // Another instance: its base is written at once. The caller reloads the page, since the
 // session and everything loaded belong to the old one.
 export function setServer(hostOrAddress) {
@@ -67,4 +73,38 @@ export function setServer(hostOrAddress) {
   base = "https://" + host;
   writeKey(SERVER_KEY, base);
   return true;
+}
+
+// What a user names as another instance: a host, or an address whose host is taken. Answers
+// {host} or {refused: "empty" | "space" | "invalid"}; white space or a control or format
+// character inside never reaches the URL parser, which would drop some of them silently.
+export function chosenHost(text) {
+  const value = String(text ?? "").trim();
+  if (!value) return { refused: "empty" };
+  if (/[\s\p{Cc}\p{Cf}\p{Z}]/u.test(value)) return { refused: "space" };
+  let url;
+  try {
+    url = new URL(hasScheme(value) ? value : "https://" + value);
+  } catch {
+    return { refused: "invalid" };
+  }
+  if ((url.protocol !== "https:" && url.protocol !== "http:") || url.username || url.password) {
+    return { refused: "invalid" };
+  }
+  const name = url.hostname;
+  const labels = (name.endsWith(".") ? name.slice(0, -1) : name).split(".");
+  if (!name.startsWith("[") && labels.some((label) => label === "")) return { refused: "invalid" };
+  const host = instanceHostOf(url.host);
+  if (!host || host.startsWith(".") || host.startsWith(":")) return { refused: "invalid" };
+  return { host };
+}
+
+// The instance the user chose: written as "https://" and the host, or refused with nothing
+// stored ({refused: "storage"} when storage will not take it).
+export function chooseServer(text) {
+  const chosen = chosenHost(text);
+  if (chosen.refused) return chosen;
+  if (!writeKey(SERVER_KEY, "https://" + chosen.host)) return { refused: "storage" };
+  base = "https://" + chosen.host;
+  return chosen;
 }

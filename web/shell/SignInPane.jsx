@@ -1,7 +1,7 @@
 import { useState } from "react";
 import { messageOf } from "../core/errors.js";
-import { instanceHost } from "../core/server.js";
 import { Button, Field, Notice, Panel } from "../design/components.jsx";
+import { InstanceChoice } from "./InstanceChoice.jsx";
 import { requestMagicLink } from "./magicLink.js";
 import { SSO_NOTICES } from "./sso_notices.js";
 import { startSso } from "./sso.js";
@@ -47,9 +47,7 @@ export function SignInPane({ notice, onNotice }) {
   return (
     <main className="signin">
       <Panel title="Connexion" className="signin-panel">
-        <p className="signin-instance">
-          Instance <strong>{instanceHost()}</strong>
-        </p>
+        <InstanceChoice disabled={busy} />
         {shown ? <Notice tone={shown.tone}>{shown.text}</Notice> : null}
         <form className="signin-form" onSubmit={ask}>
           <Field
