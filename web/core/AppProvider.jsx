@@ -35,7 +35,7 @@ export async function loadAssistantSettings(me) {
   return assistantIdentity(rows, me?.id);
 }
 
-export function AppProvider({ me, refreshMe, children }) {
+export function AppProvider({ me, refreshMe, signOut, children }) {
   const [stack, setStack] = useState(() => [allowed(startRoute(me), me)]);
   const [visit, setVisit] = useState(0);
   const [composeMode, setComposeMode] = useState(() => composeModeOf(location.hash));
@@ -105,6 +105,7 @@ export function AppProvider({ me, refreshMe, children }) {
       back,
       me,
       refresh: refreshMe,
+      signOut,
       assistant: identity ?? assistantIdentity([], me?.id),
       setAssistant: setIdentity,
       composeMode,
@@ -112,7 +113,7 @@ export function AppProvider({ me, refreshMe, children }) {
       draft,
       setDraft,
     }),
-    [route, visit, navigate, back, me, refreshMe, identity, composeMode, consumeComposeMode, draft],
+    [route, visit, navigate, back, me, refreshMe, signOut, identity, composeMode, consumeComposeMode, draft],
   );
   return <AppContext.Provider value={value}>{children}</AppContext.Provider>;
 }

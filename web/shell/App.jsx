@@ -27,13 +27,17 @@ function takeLoadInputs() {
   return { secret: null, intent };
 }
 
+// The signed-in user's record, or null when the session is not valid: a 401, or an answer
+// that is not a record (an empty body, a text, a list).
 async function loadMe() {
+  let me;
   try {
-    return await call("/auth/me");
+    me = await call("/auth/me");
   } catch (error) {
     if (error.status === 401 || error.code === "unauthorized") return null;
     throw error;
   }
+  return me !== null && typeof me === "object" && !Array.isArray(me) ? me : null;
 }
 
 export function App() {
@@ -44,15 +48,26 @@ export function App() {
   const inputs = useRef(null);
   if (inputs.current === null) inputs.current = takeLoadInputs();
 
+  // Signed out, whatever the reason: the tokens go too, since the key is present exactly
+  // while the front holds a session (a stored token would sign the next load in again).
   const signedOut = useCallback(() => {
+    clearTokens();
     removeFragment();
     setState({ phase: "signedOut" });
   }, []);
 
+  // A notice from before (the SSO's "finish in your browser") has served its purpose.
   const signedIn = useCallback((me, { clearFragment = false } = {}) => {
     if (clearFragment) removeFragment();
+    setNotice(null);
     setState({ phase: "signedIn", me, generation: sessionGeneration() });
   }, []);
+
+  // The user's own sign-out: the session ends in this page; the server is not called.
+  const signOut = useCallback(() => {
+    setPane(null);
+    signedOut();
+  }, [signedOut]);
 
   const failed = useCallback((error) => setState({ phase: "failed", message: messageOf(error) }), []);
 
@@ -122,7 +137,6 @@ export function App() {
   }, [signedOut]);
 
   const afterReset = useCallback(() => {
-    clearTokens();
     setPane(null);
     setNotice({ kind: "info", text: "Votre mot de passe est changé. Connectez-vous avec le nouveau." });
     signedOut();
@@ -140,7 +154,7 @@ export function App() {
   if (pane === "reset") return <NewPasswordPane onDone={afterReset} />;
   if (pane === "welcome") return <WelcomePane me={state.me} onDone={() => setPane(null)} />;
   return (
-    <AppProvider key={state.generation} me={state.me} refreshMe={refreshMe}>
+    <AppProvider key={state.generation} me={state.me} refreshMe={refreshMe} signOut={signOut}>
       <Shell />
     </AppProvider>
   );

@@ -66,7 +66,7 @@ function Screen({ route }) {
 
 export function Shell() {
   const app = useApp();
-  const { route, navigate, draft, setDraft, visit } = app;
+  const { route, navigate, draft, setDraft, visit, signOut } = app;
   const mobile = useMobile();
   const start = useStartConversation();
   const [palette, setPalette] = useState(null);
@@ -128,6 +128,9 @@ export function Shell() {
             {item.label}
           </button>
         ))}
+        <button type="button" className="frame-link frame-signout" onClick={signOut}>
+          Se déconnecter
+        </button>
       </nav>
       <main className="frame-main">
         {draft.error && route.screen !== "home" ? (

@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { messageOf } from "../core/errors.js";
 import { Button, Field, Notice, Panel } from "../design/components.jsx";
 import { InstanceChoice } from "./InstanceChoice.jsx";
@@ -16,6 +16,16 @@ export function SignInPane({ notice, onNotice }) {
   const [email, setEmail] = useState("");
   const [busy, setBusy] = useState(false);
   const shown = noticeOf(notice);
+  // An answer that comes after the pane has gone (the sign-in completed meanwhile) is not
+  // kept for the next time the pane shows.
+  const mounted = useRef(true);
+  useEffect(() => {
+    mounted.current = true;
+    return () => {
+      mounted.current = false;
+    };
+  }, []);
+  const tell = (next) => mounted.current && onNotice(next);
 
   const ask = async (event) => {
     event.preventDefault();
@@ -24,11 +34,11 @@ export function SignInPane({ notice, onNotice }) {
     setBusy(true);
     try {
       await requestMagicLink(address, "login");
-      onNotice({ kind: "info", text: `Un lien de connexion a été envoyé à ${address}. Ouvrez-le sur cet ordinateur.` });
+      tell({ kind: "info", text: `Un lien de connexion a été envoyé à ${address}. Ouvrez-le sur cet ordinateur.` });
     } catch (error) {
-      onNotice({ kind: "error", text: messageOf(error) });
+      tell({ kind: "error", text: messageOf(error) });
     } finally {
-      setBusy(false);
+      if (mounted.current) setBusy(false);
     }
   };
 
@@ -36,11 +46,11 @@ export function SignInPane({ notice, onNotice }) {
     setBusy(true);
     try {
       await startSso();
-      onNotice({ kind: "info", text: "Terminez la connexion dans votre navigateur, puis revenez ici." });
+      tell({ kind: "info", text: "Terminez la connexion dans votre navigateur, puis revenez ici." });
     } catch (error) {
-      onNotice({ kind: "error", text: messageOf(error) });
+      tell({ kind: "error", text: messageOf(error) });
     } finally {
-      setBusy(false);
+      if (mounted.current) setBusy(false);
     }
   };
 
