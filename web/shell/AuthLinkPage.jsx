@@ -1,8 +1,22 @@
+import { useEffect, useState } from "react";
 import { Button, Notice, Panel } from "../design/components.jsx";
 import { desktopLink, linkSecret } from "./authLink.js";
 
+// The fragment is followed, not read once: a later "#secret=…" (another link opened in the
+// same tab) replaces the secret in both buttons.
+function useHash() {
+  const [hash, setHash] = useState(() => location.hash);
+  useEffect(() => {
+    const onChange = () => setHash(location.hash);
+    window.addEventListener("hashchange", onChange);
+    onChange();
+    return () => window.removeEventListener("hashchange", onChange);
+  }, []);
+  return hash;
+}
+
 export function AuthLinkPage({ destination }) {
-  const secret = linkSecret(location.hash);
+  const secret = linkSecret(useHash());
   const appLink = secret && desktopLink({ destination, host: location.host, secret, userAgent: navigator.userAgent });
   return (
     <main className="signin">
