@@ -1,5 +1,5 @@
 // The user's own tools ("outils"), loaded on demand with the connector wrappers.
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { messageOf } from "../core/errors.js";
 import { call } from "../core/request.js";
 import { Button, Notice } from "../design/components.jsx";
@@ -17,12 +17,22 @@ export default function ToolsScreen() {
   }, []);
   useEffect(reload, [reload]);
 
+  // One connection at a time: until the wait for the consent ends, a further click (on this
+  // tool or another) starts nothing. The ref holds before the disabled buttons are drawn.
+  const [busy, setBusy] = useState(null);
+  const connecting = useRef(false);
   const connect = async (tool) => {
+    if (connecting.current) return;
+    connecting.current = true;
+    setBusy(tool.provider);
     setError("");
     try {
       await startConnection(tool.provider, { another: tool.connected === true });
     } catch (reason) {
       setError(messageOf(reason));
+    } finally {
+      connecting.current = false;
+      setBusy(null);
     }
   };
 
@@ -39,8 +49,13 @@ export default function ToolsScreen() {
             <li key={tool.provider} className="tools-item">
               <span className="tools-name">{tool.name || tool.provider}</span>
               <span className="tools-state">{tool.connected ? "Connecté" : "Non connecté"}</span>
-              <Button tone={tool.connected ? "secondary" : "primary"} onClick={() => connect(tool)}>
-                {tool.connected ? "Ajouter un compte" : "Connecter"}
+              <Button
+                tone={tool.connected ? "secondary" : "primary"}
+                onClick={() => connect(tool)}
+                disabled={busy !== null}
+                aria-busy={busy === tool.provider ? true : undefined}
+              >
+                {busy === tool.provider ? "Connexion…" : tool.connected ? "Ajouter un compte" : "Connecter"}
               </Button>
             </li>
           ))}
