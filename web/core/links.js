@@ -27,11 +27,12 @@ export function geoHref(address) {
   return "geo:0,0?q=" + encodeURIComponent(String(address));
 }
 
+// Inside text being edited a click places the caret. The nearest contenteditable decides
+// (read from the attribute too, where the DOM does not compute isContentEditable).
 function isEditable(node) {
-  for (let n = node; n && n.nodeType === 1; n = n.parentElement) {
-    if (n.isContentEditable) return true;
-  }
-  return false;
+  if (node.isContentEditable === true || node.ownerDocument?.designMode === "on") return true;
+  const host = node.closest?.("[contenteditable]");
+  return !!host && host.getAttribute("contenteditable").toLowerCase() !== "false";
 }
 
 // The anchor a click lands on, when it leads out of the page to an outside address.
