@@ -63,8 +63,12 @@ export function AppProvider({ me, refreshMe, signOut, children }) {
     const onHashChange = () => {
       setComposeMode(composeModeOf(location.hash));
       const next = parseRoute(location.hash);
-      if (next) navigate(next);
-      else writeFragment(route);
+      if (!next) return writeFragment(route);
+      navigate(next);
+      // A route that falls back to the one shown ("users" for a user who may not
+      // administer) changes nothing, yet the address must not name what is not shown.
+      const target = allowed(next, meRef.current);
+      if (!sameRoute(target, next) && sameRoute(target, route)) writeFragment(route);
     };
     window.addEventListener("hashchange", onHashChange);
     return () => window.removeEventListener("hashchange", onHashChange);
