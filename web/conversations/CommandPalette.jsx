@@ -94,7 +94,9 @@ export function CommandPalette({ mode, onClose }) {
       <div ref={box} className="palette" role="dialog" aria-label="Palette de commandes" data-palette="">
         {mode === "search" ? <SearchMode onClose={onClose} /> : <DiscussMode onClose={onClose} />}
         <p className="palette-hint">
-          {key}+K : rechercher{IN_DESKTOP_SHELL ? ` · ${key}+N : nouvelle discussion` : ""} · Échap : fermer
+          {`${key}+K\u00a0: rechercher`}
+          {IN_DESKTOP_SHELL ? ` · ${key}+N\u00a0: nouvelle discussion` : ""}
+          {" · Échap\u00a0: fermer"}
         </p>
       </div>
     </div>

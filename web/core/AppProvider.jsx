@@ -44,6 +44,10 @@ export function AppProvider({ me, refreshMe, signOut, children }) {
   const route = stack[stack.length - 1];
   const meRef = useRef(me);
   meRef.current = me;
+  // The conversations this window opened with a message of its own.
+  const sentTo = useRef(new Set());
+  const markSent = useCallback((key) => sentTo.current.add(key), []);
+  const wasSent = useCallback((key) => sentTo.current.has(key), []);
 
   const navigate = useCallback((next) => {
     const target = allowed(next, meRef.current);
@@ -110,6 +114,8 @@ export function AppProvider({ me, refreshMe, signOut, children }) {
       me,
       refresh: refreshMe,
       signOut,
+      markSent,
+      wasSent,
       assistant: identity ?? assistantIdentity([], me?.id),
       setAssistant: setIdentity,
       composeMode,
@@ -117,7 +123,7 @@ export function AppProvider({ me, refreshMe, signOut, children }) {
       draft,
       setDraft,
     }),
-    [route, visit, navigate, back, me, refreshMe, signOut, identity, composeMode, consumeComposeMode, draft],
+    [route, visit, navigate, back, me, refreshMe, signOut, markSent, wasSent, identity, composeMode, consumeComposeMode, draft],
   );
   return <AppContext.Provider value={value}>{children}</AppContext.Provider>;
 }

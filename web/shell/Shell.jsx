@@ -28,17 +28,24 @@ function Home() {
   return (
     <section className="screen home">
       <h1 className="screen-title">{first ? `Bonjour ${first}` : "Bonjour"}</h1>
-      <p className="screen-lead">Que voulez-vous demander à {assistant.name} ?</p>
+      <p className="screen-lead">{`Que voulez-vous demander à ${assistant.name}\u00a0?`}</p>
       <AssistantComposer />
     </section>
   );
 }
 
+// The front does not read the run's answers: the screen says what happened, nothing more.
 function Conversation({ conversationKey }) {
+  const { wasSent } = useApp();
+  const name = `«\u00a0${conversationKey}\u00a0»`;
   return (
     <section className="screen conv">
       <h1 className="screen-title">Discussion</h1>
-      <p className="screen-lead">Le fil « {conversationKey} » est ouvert ; la réponse s’affichera ici.</p>
+      <p className="screen-lead">
+        {wasSent(conversationKey)
+          ? `Le fil ${name} est ouvert et votre message lui a été envoyé.`
+          : `Le fil ${name} est ouvert.`}
+      </p>
     </section>
   );
 }
