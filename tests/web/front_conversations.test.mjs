@@ -51,7 +51,7 @@ test("new conversation: the title at 57/60 characters, the context, one at a tim
     return path === "/conversations" ? { key: "c1" } : null;
   };
   const first = f.createConversation("  Bonjour  ", { screen: "fiche", key: "k1" }, request);
-  await assert.rejects(f.createConversation("encore", { screen: "fiche", key: "k1" }, request), { message: f.BUSY_MESSAGE });
+  await assert.rejects(f.createConversation("encore", { screen: "fiche", key: "k1" }, request), { message: "Le fil est en train de s’ouvrir ; renvoyez ce message dans un instant." });
   release();
   assert.equal(await first, "c1");
   assert.deepEqual(sent, [

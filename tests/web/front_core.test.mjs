@@ -8,7 +8,11 @@ const none = () => ({ status: 404 });
 test("routes: the fragment grammar, the shell's targets and the links of the apps", async () => {
   page({ fetch: none });
   const f = await loadFront("core/route.js");
-  assert.equal(f.SCREENS.length, 28);
+  assert.deepEqual(f.SCREENS, [
+    "home", "homeEmpty", "projects", "tasks", "automations", "docs", "favorites", "notifs", "fiche", "conv",
+    "settings", "profile", "connexion", "outils", "about", "company", "workspaces", "users", "types", "type",
+    "graph", "call", "capture", "bottomNav", "welcome", "start", "mail", "preferences",
+  ]);
   const cases = [
     ["#home", { screen: "home" }],
     ["#home/text", { screen: "home" }],
@@ -131,10 +135,10 @@ test("session: a call that still answers 401 after a refresh ends the session", 
 test("failures: fixed French messages for the network and the server; a shell refusal as it is", async () => {
   page({ local: { "talvo.server": "https://acme.example" }, fetch: async (r) => (r.url.includes("down") ? new TypeError("Failed to fetch") : { status: 503 }) });
   const f = await loadFront("core/request.js", "core/errors.js");
-  await assert.rejects(f.send("/down"), (e) => e.code === "network" && e.retry && e.message === f.MESSAGES.network);
+  await assert.rejects(f.send("/down"), (e) => e.code === "network" && e.retry && e.message === "Le serveur est injoignable. Vérifiez votre connexion et réessayez.");
   await assert.rejects(f.send("/x"), (e) => e.code === "server" && e.status === 503);
   assert.equal(f.messageOf("un consentement OAuth est déjà en cours dans une autre fenêtre"), "un consentement OAuth est déjà en cours dans une autre fenêtre");
-  assert.equal(f.messageOf(new TypeError("Load failed")), f.MESSAGES.network);
+  assert.equal(f.messageOf(new TypeError("Load failed")), "Le serveur est injoignable. Vérifiez votre connexion et réessayez.");
 });
 
 test("bridge: commands and arguments as the shell names them; without it calls resolve at once", async () => {
