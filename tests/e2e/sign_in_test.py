@@ -3,6 +3,8 @@
 (tests/support/test_instance_server.py). A magic link handed to a second start signs the
 instance's page in, the shell hears the session (its call shortcut comes alive), and a
 message sent from the call window reaches the principal page, which opens the conversation.
+On a first start the user names the instance on the sign-in pane; after sign-out the call
+shortcut is gone.
 
 The instance's certificate comes from a test authority made for this run. The program
 trusts it because it runs in a private mount namespace whose system CA bundle is the
@@ -208,8 +210,108 @@ def magic_link_signs_in_and_the_call_window_reaches_the_page(s):
     sent = s.wait_until(lambda: [e for e in instance.requests("POST") if e["path"].endswith("/messages")],
                         what="the first prompt sent")
     assert [e["body"]["text"] for e in sent] == [message], sent
-    s.wait_until(lambda: "Le fil \u00ab conv-" in text_of(port, server=instance.address), what="the conversation open in the principal page")
+    s.wait_until(lambda: "Le fil \u00ab\u00a0conv-" in text_of(port, server=instance.address),
+                 what="the conversation open in the principal page")
     keep_screenshot(s, wid, "conversation")
+
+
+def call_window_visibility(port):
+    return in_page(port, "document.visibilityState", call=True)
+
+
+def show_call_window(s, port):
+    """Alt+Space until the call window shows: a press that came before the shortcut was live
+    went to the page."""
+    def shown():
+        s.run(["xdotool", "key", "alt+space"])
+        try:
+            return s.wait_until(lambda: call_window_visibility(port) == "visible", timeout=10,
+                                what="the call window")
+        except AssertionError:
+            return False
+
+    s.wait_until(shown, timeout=40, what="the call window after Alt+Space")
+
+
+def clouds_text(s):
+    return harness.read_text(os.path.join(s.config_home, IDENTIFIER, "clouds"))
+
+
+def report_barrier(s, port, server):
+    """A report through the bridge from the instance page, after everything that page asked
+    before: once the shell has listed it, what came earlier has been handled too. Sent again
+    until listed, since the inspector may not take an evaluation made right after another."""
+    s.wait_until(lambda: in_page(port, "(window.shellBridge.invoke('learn_cloud', { index: 9, server: "
+                                       "'https://barrier.invalid' }), 1)", server=server) and
+                 "9\tbarrier.invalid\n" in (clouds_text(s) or ""), what="the barrier report listed", interval=0.5)
+
+
+def instance_chosen_on_the_pane_then_signed_out(s):
+    """A first start without any state: the page is on the built-in instance; the user names
+    the test instance on the sign-in pane, a magic link for it signs the page in, and after
+    sign-out the call window's shortcut is gone."""
+    instance = TestInstance(s)
+    port = page_inspector.free_port()
+    talvo_trusting(s, instance, port)
+    wid = s.wait_until(lambda: (s.find_windows("Talvo") + s.find_windows("Talvo \u2014 talvo.app"))[:1],
+                       what="the main window")[0]
+    s.wait_until(lambda: "Instance talvo.app" in text_of(port, server="talvo.app"), timeout=30,
+                 what="the sign-in pane on the built-in instance")
+
+    press(s, port, wid, "talvo.app", "Changer d\u2019instance")
+    s.wait_until(lambda: in_page(port, "document.activeElement && document.activeElement.name",
+                                 server="talvo.app") == "instance", what="the instance field focused")
+    s.type_text(instance.address, wid=wid)
+    s.wait_equal(lambda: in_page(port, "document.activeElement.value", server="talvo.app"), instance.address,
+                 what="the address typed")
+    s.key("Return", wid=wid)
+
+    # The page reloaded on that server and reported it: the shell lists it as instance 0.
+    s.wait_until(lambda: "Instance " + instance.address in text_of(port, server=instance.address),
+                 what="the pane on the chosen instance")
+    s.wait_equal(lambda: clouds_text(s), "0\t%s\n" % instance.address, what="the clouds file")
+    s.wait_equal(lambda: s.window_title(wid), "Talvo \u2014 " + instance.address, what="the window's title")
+    keep_screenshot(s, wid, "instance-chosen")
+
+    second_start(s, "talvo://auth/login?cloud=%s#secret=%s" % (instance.address, SECRET))
+    s.wait_until(lambda: "Bonjour Camille" in text_of(port, server=instance.address), what="the signed-in home")
+    validated = instance.requests("POST", "/api/auth/magic-link/validate")
+    assert [e["body"] for e in validated] == [{"secret": SECRET}], validated
+
+    # Signed in: the shortcut shows the call window, and hides it again.
+    show_call_window(s, port)
+    s.run(["xdotool", "key", "alt+space"])
+    s.wait_until(lambda: call_window_visibility(port) == "hidden", what="the call window hidden again")
+
+    requests_before = len(instance.requests())
+    press(s, port, wid, instance.address, "Se d\u00e9connecter")
+    s.wait_until(lambda: "Instance " + instance.address in text_of(port, server=instance.address),
+                 what="the sign-in pane after sign-out")
+    s.wait_equal(lambda: in_page(port, "[localStorage.getItem('talvo.access'), localStorage.getItem('talvo.refresh'), "
+                                       "location.hash]", server=instance.address), [None, None, ""],
+                 what="the session gone from the page")
+    # The page said it has no session before this report; the shell has heard it.
+    report_barrier(s, port, instance.address)
+
+    # Alt+Space now reaches the page itself, and the call window stays hidden.
+    s.wait_until(lambda: in_page(port, "(window.__keys || (window.__keys = [], addEventListener('keydown', (e) => "
+                                       "window.__keys.push((e.altKey ? 'alt+' : '') + e.key))), 1)",
+                                 server=instance.address), what="a key listener in the page")
+    s.focus(wid)
+
+    def page_got_it():
+        s.run(["xdotool", "key", "alt+space"])
+        try:
+            return s.wait_until(lambda: "alt+ " in (in_page(port, "window.__keys", server=instance.address) or []),
+                                timeout=5, what="Alt+Space in the page")
+        except AssertionError:
+            return False
+
+    s.wait_until(page_got_it, timeout=30, what="Alt+Space delivered to the page")
+    assert call_window_visibility(port) == "hidden"
+    # Sign-out ends the session in the page alone: the instance was not called.
+    assert instance.requests()[requests_before:] == [], instance.requests()[requests_before:]
+    keep_screenshot(s, wid, "signed-out")
 
 
 def oauth_return_reaches_the_window_that_started_it(s):
@@ -249,4 +351,4 @@ def oauth_return_reaches_the_window_that_started_it(s):
 
 if __name__ == "__main__":
     harness.main(magic_link_signs_in_and_the_call_window_reaches_the_page,
-                 oauth_return_reaches_the_window_that_started_it)
+                 oauth_return_reaches_the_window_that_started_it, instance_chosen_on_the_pane_then_signed_out)
