@@ -242,9 +242,24 @@ class Program:
         self._stderr.close()
 
     def stderr_text(self):
-        self._stderr.flush()
+        if not self._stderr.closed:
+            self._stderr.flush()
         with open(self._stderr_path, errors="replace") as f:
             return f.read()
+
+    # What AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer print when they
+    # find something: a sanitizer build's e2e run fails on it even where the program went on.
+    SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", ": runtime error: ",
+                       "WARNING: ThreadSanitizer")
+
+    def sanitizer_report(self):
+        """The sanitizer's report in this program's standard error, or None."""
+        text = self.stderr_text()
+        starts = [text.find(m) for m in self.SANITIZER_MARKS if m in text]
+        if not starts:
+            return None
+        start = text.rfind("\n", 0, min(starts)) + 1
+        return "--- %s %s\n%s" % (self.name, self.argv[0], text[start:start + 6000])
 
     def describe(self, last=40):
         with self._cond:
@@ -393,6 +408,22 @@ class Session:
     def __exit__(self, exc_type, exc, tb):
         for p in reversed(self.programs):
             p.stop()
+        try:
+            self._services_stop()
+            reports = [p.sanitizer_report() for p in self.programs]
+            reports = [r for r in reports if r]
+            if reports:
+                print("a sanitizer reported an error:\n" + "\n".join(reports), flush=True)
+                if exc_type is None:
+                    raise AssertionError("a sanitizer reported an error (above)")
+        finally:
+            if os.environ.get("TALVO_E2E_KEEP"):
+                print("kept", self.root)
+            else:
+                shutil.rmtree(self.root, ignore_errors=True)
+        return False
+
+    def _services_stop(self):
         for proc, _ in reversed(self._services):
             if proc.poll() is None:
                 proc.terminate()
@@ -401,11 +432,6 @@ class Session:
                 except subprocess.TimeoutExpired:
                     proc.kill()
                     proc.wait(5)
-        if os.environ.get("TALVO_E2E_KEEP"):
-            print("kept", self.root)
-        else:
-            shutil.rmtree(self.root, ignore_errors=True)
-        return False
 
     # --- programs ---
 
@@ -513,8 +539,15 @@ class Session:
 
     def _search(self, flag, pattern, visible):
         argv = ["xdotool", "search"] + (["--onlyvisible"] if visible else []) + [flag, pattern]
-        out = self.run(argv, check=False)
-        return [int(w) for w in out.split()]
+        # xdotool walks the window tree; a window destroyed during the walk (a program making
+        # or dropping a helper window) ends the search with an X error and nothing found, so
+        # such a search is made again.
+        for _ in range(10):
+            done = subprocess.run(argv, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                  timeout=30)
+            if "X Error" not in done.stderr:
+                break
+        return [int(w) for w in done.stdout.split()]
 
     def wait_window(self, title=None, wm_class=None, timeout=20, visible=True):
         found = self.wait_until(lambda: self.find_windows(title, wm_class, visible), timeout,

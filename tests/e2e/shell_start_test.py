@@ -77,7 +77,10 @@ def first_start(s):
     s.wait_until(lambda: os.path.exists(clouds) and open(clouds).read() == "0\ttalvo.app\n",
                  what="the fallback instance learnt from the page")
     s.wait_until(lambda: s.window_title(wid) == "Talvo \u2014 talvo.app", what="the window retitled")
-    s.stays(lambda: s.find_windows(title="Talvo \u2014 talvo.app") == [wid] and not s.find_windows(title="Talvo"),
+    # No other window appears. A search by name can still meet this one's old title: the title
+    # is two properties, which a search may read between their changes.
+    s.stays(lambda: s.window_title(wid) == "Talvo \u2014 talvo.app" and
+            not [w for w in s.find_windows(title="Talvo \u2014 talvo.app") + s.find_windows(title="Talvo") if w != wid],
             0.5, what="one Talvo window")
     assert app.running()
     assert sorted(os.listdir(state_dir(s))) == ["clouds"]
