@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the Debian package and
 # its checks, the default build (unit, shell, web and end-to-end tests under Xvfb with a
-# D-Bus session), then the sanitizer builds and the fuzzers for a short bounded time.
+# D-Bus session), the same under ASan + UBSan, TSan over the tests that cross threads, then
+# the fuzzers for a short bounded time.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -58,8 +59,12 @@ cmake --preset default -DTALVO_WERROR=$werror >/dev/null  # the unpackaged build
 tests/package/check_deb.sh "$deb" build/default || status=1
 
 run_preset default ""
-run_preset asan "" -LE e2e
-run_preset tsan "shell_test core_app_test" -L shell
+# The real program under ASan + UBSan too, end to end (the package's own test installs the
+# unsanitized package, so it runs in the default build only).
+run_preset asan "" -E '^e2e\.package$'
+# TSan over what crosses threads: the shell and the framework on the headless backend, the
+# single-copy listener between real processes, the updater's task.
+run_preset tsan "shell_test core_app_test single_instance_probe update_test" -L 'shell|threads'
 echo "== fuzz"
 cmake --preset fuzz -DTALVO_WERROR=$werror >/dev/null
 cmake --build --preset fuzz -j "$jobs" --target fuzzers
