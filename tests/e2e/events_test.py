@@ -37,6 +37,9 @@ def geometry_changes_from_outside(s):
     probe = s.start_probe({"label": "main", "title": "Sonde géométrie", "width": 500, "height": 400})
     wid = s.wait_window(title="Sonde géométrie")
     probe.expect(event="window", label="main", kind="resized", size={"width": 500, "height": 400})
+    # The first placement is told too, and on a slow machine after the first size: wait for it
+    # so that it is not taken for a move from outside.
+    probe.expect(event="window", label="main", kind="moved")
 
     since = probe.mark()
     s.run(["xdotool", "windowsize", "--sync", str(wid), "640", "420"])
