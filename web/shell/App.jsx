@@ -12,7 +12,7 @@ import { secretFromHash } from "./magicLink.js";
 import { NewPasswordPane, WelcomePane } from "./IntentPanes.jsx";
 import { Shell } from "./Shell.jsx";
 import { SignInPane } from "./SignInPane.jsx";
-import { emitSession, INTENT_KEY, intentOf, removeFragment } from "./session_event.js";
+import { emitSession, INTENT_KEY, intentOf, removeFragment } from "./sessionEvent.js";
 import { completeSso, parseSsoReturn } from "./sso.js";
 
 // What the page load brought: a magic-link secret in the fragment, else a stored intent.

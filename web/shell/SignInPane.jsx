@@ -3,7 +3,7 @@ import { messageOf } from "../core/errors.js";
 import { Button, Field, Notice, Panel } from "../design/components.jsx";
 import { InstanceChoice } from "./InstanceChoice.jsx";
 import { requestMagicLink } from "./magicLink.js";
-import { SSO_NOTICES } from "./sso_notices.js";
+import { SSO_NOTICES } from "./ssoNotices.js";
 import { startSso } from "./sso.js";
 
 function noticeOf(notice) {
