@@ -336,7 +336,7 @@ test("a window whose server the shell sets: that server, even when storage refus
     if (!refuseWrites) assert.equal(p.localStorage.getItem("talvo.server"), "https://beta.example");
   }
   // Outside the shell a page global is nobody's word.
-  const browser = await boot({ bridge: null, before: handed });
+  await boot({ bridge: null, before: handed });
   assert.ok(shown().includes("Instance acme.example"), shown());
   assert.ok(button("Changer d’instance"));
 });

@@ -13,6 +13,7 @@ export function AssistantComposer() {
   const textRef = useRef(text);
   textRef.current = text;
   const dictation = useDictation(setText);
+  const startDictation = dictation.start;
   const start = useStartConversation();
 
   useEffect(() => {
@@ -22,9 +23,9 @@ export function AssistantComposer() {
   useEffect(() => {
     if (!composeMode) return;
     field.current?.focus();
-    if (composeMode === "voice") dictation.start(textRef.current);
+    if (composeMode === "voice") startDictation(textRef.current);
     consumeComposeMode();
-  }, [composeMode, consumeComposeMode, dictation.start]);
+  }, [composeMode, consumeComposeMode, startDictation]);
 
   const send = async () => {
     const message = text.trim();

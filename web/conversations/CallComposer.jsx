@@ -14,12 +14,13 @@ export function CallComposer() {
   const textRef = useRef(text);
   textRef.current = text;
   const dictation = useDictation(setText);
+  const { start: startDictation, stop: stopDictation } = dictation;
 
   const open = useCallback(() => {
     field.current?.focus();
-    if (location.hash.startsWith("#call/voice")) dictation.start(textRef.current);
-    else dictation.stop();
-  }, [dictation.start, dictation.stop]);
+    if (location.hash.startsWith("#call/voice")) startDictation(textRef.current);
+    else stopDictation();
+  }, [startDictation, stopDictation]);
 
   // On the shell's "talvo-call-open", and when the window is first shown.
   useEffect(() => {

@@ -103,6 +103,7 @@ export function AppProvider({ me, refreshMe, signOut, children }) {
   // Each start of the signed-in app, and each change of the face or name.
   useEffect(() => {
     if (identity) emitAssistantAvatar(identity);
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- a new identity object with the same face and name is no change to announce
   }, [identity?.avatar, identity?.name]);
 
   const value = useMemo(

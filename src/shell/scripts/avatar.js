@@ -6,6 +6,8 @@
     var face = String(detail === null || detail === undefined ? detail : detail.avatar);
     try {
       window.shellBridge.invoke('set_avatar_icon', { face: face }).catch(function () {});
-    } catch (e) {}
+    } catch (e) {
+      // A page without the bridge keeps the window's icon.
+    }
   });
 })();

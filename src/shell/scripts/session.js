@@ -5,7 +5,9 @@
   function report(signedIn) {
     try {
       window.shellBridge.invoke('set_signed_in', { signedIn: signedIn }).catch(function () {});
-    } catch (e) {}
+    } catch (e) {
+      // A page without the bridge has nobody to tell.
+    }
   }
   window.addEventListener('talvo-session', function (event) {
     report(event.detail ? true : false);
@@ -13,6 +15,8 @@
   var access = null;
   try {
     access = localStorage.getItem('talvo.access');
-  } catch (e) {}
+  } catch (e) {
+    // Storage the page may not read holds no session.
+  }
   report(access !== null);
 })();
