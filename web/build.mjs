@@ -16,7 +16,11 @@ import { fileURLToPath } from "node:url";
 const here = path.dirname(fileURLToPath(import.meta.url));
 
 function parseArgs(argv) {
-  const args = { modules: path.join(here, "node_modules"), fallbackHost: "talvo.app", apiHost: "api.talvo.app" };
+  const args = {
+    modules: path.join(here, "node_modules"),
+    fallbackHost: "talvo.app",
+    apiHost: "api.talvo.app",
+  };
   for (let i = 0; i < argv.length; i += 2) {
     const name = argv[i];
     const value = argv[i + 1];
@@ -81,8 +85,8 @@ async function bundle({ out, modules, fallbackHost, apiHost }) {
     external: ["/fonts/*"],
     define: {
       "process.env.NODE_ENV": '"production"',
-      __TALVO_FALLBACK_HOST__: JSON.stringify(fallbackHost),
-      __TALVO_API_HOST__: JSON.stringify(apiHost),
+      "__TALVO_FALLBACK_HOST__": JSON.stringify(fallbackHost),
+      "__TALVO_API_HOST__": JSON.stringify(apiHost),
     },
     metafile: true,
     logLevel: "warning",

@@ -3,7 +3,20 @@
 // the requests to the instance and the events for the shell show them.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { boot, button, click, emit, jwt, SERVER, SIGNED, TOKEN, USER, settle, shown, type } from "./front_module.mjs";
+import {
+  boot,
+  button,
+  click,
+  emit,
+  jwt,
+  SERVER,
+  SIGNED,
+  TOKEN,
+  USER,
+  settle,
+  shown,
+  type,
+} from "./front_module.mjs";
 
 const SECRET = "Secret_0123456789-abcdef";
 const SESSION_KEYS = ["talvo.access", "talvo.refresh", "talvo.sessionServer"];
@@ -19,13 +32,64 @@ function stored(p, keys) {
 test("session at load: true with a record, false (tokens removed) without one, none when the check fails", async () => {
   const none = Object.fromEntries(SESSION_KEYS.map((k) => [k, null]));
   const cases = [
-    { name: "a record", local: SIGNED, me: { body: USER }, events: [true], text: "Bonjour Camille", keys: SIGNED },
-    { name: "no token", local: {}, me: { body: USER }, events: [false], text: "Connexion", keys: none, asked: false },
-    { name: "an empty token", local: { "talvo.access": "" }, me: { body: USER }, events: [false], text: "Connexion", keys: none, asked: false },
-    { name: "401", local: SIGNED, me: { status: 401 }, events: [false], text: "Connexion", keys: none },
-    { name: "an empty body", local: SIGNED, me: { body: null }, events: [false], text: "Connexion", keys: none },
-    { name: "a text", local: SIGNED, me: { body: "ok" }, events: [false], text: "Connexion", keys: none },
-    { name: "a list", local: SIGNED, me: { body: [USER] }, events: [false], text: "Connexion", keys: none },
+    {
+      name: "a record",
+      local: SIGNED,
+      me: { body: USER },
+      events: [true],
+      text: "Bonjour Camille",
+      keys: SIGNED,
+    },
+    {
+      name: "no token",
+      local: {},
+      me: { body: USER },
+      events: [false],
+      text: "Connexion",
+      keys: none,
+      asked: false,
+    },
+    {
+      name: "an empty token",
+      local: { "talvo.access": "" },
+      me: { body: USER },
+      events: [false],
+      text: "Connexion",
+      keys: none,
+      asked: false,
+    },
+    {
+      name: "401",
+      local: SIGNED,
+      me: { status: 401 },
+      events: [false],
+      text: "Connexion",
+      keys: none,
+    },
+    {
+      name: "an empty body",
+      local: SIGNED,
+      me: { body: null },
+      events: [false],
+      text: "Connexion",
+      keys: none,
+    },
+    {
+      name: "a text",
+      local: SIGNED,
+      me: { body: "ok" },
+      events: [false],
+      text: "Connexion",
+      keys: none,
+    },
+    {
+      name: "a list",
+      local: SIGNED,
+      me: { body: [USER] },
+      events: [false],
+      text: "Connexion",
+      keys: none,
+    },
     {
       name: "a server error",
       local: SIGNED,
@@ -44,7 +108,10 @@ test("session at load: true with a record, false (tokens removed) without one, n
     },
   ];
   for (const c of cases) {
-    const { p } = await boot({ local: c.local, routes: { "GET /api/auth/me": c.me, "POST /api/auth/refresh": { status: 401 } } });
+    const { p } = await boot({
+      local: c.local,
+      routes: { "GET /api/auth/me": c.me, "POST /api/auth/refresh": { status: 401 } },
+    });
     assert.deepEqual(p.sessions(), c.events, c.name);
     assert.ok(shown().includes(c.text), `${c.name}: ${shown()}`);
     assert.deepEqual(stored(p, SESSION_KEYS), c.keys, c.name);
@@ -83,10 +150,17 @@ test("#secret= at load: validated, stored, the fragment removed; its refusals en
       local: SIGNED,
       routes: { "POST /api/auth/magic-link/validate": { status } },
     });
-    assert.ok(shown().includes("Ce lien de connexion a expiré ou a déjà servi. Demandez-en un nouveau."), shown());
+    assert.ok(
+      shown().includes("Ce lien de connexion a expiré ou a déjà servi. Demandez-en un nouveau."),
+      shown(),
+    );
     assert.deepEqual(used.p.sessions(), [false]);
     // Signed out means no key: the next load does not sign the stored session in again.
-    assert.deepEqual(stored(used.p, SESSION_KEYS), { "talvo.access": null, "talvo.refresh": null, "talvo.sessionServer": null });
+    assert.deepEqual(stored(used.p, SESSION_KEYS), {
+      "talvo.access": null,
+      "talvo.refresh": null,
+      "talvo.sessionServer": null,
+    });
     assert.deepEqual(paths(used.p, "GET"), []);
   }
 
@@ -106,7 +180,12 @@ test("talvo.authIntent: read and removed once; reset and invitation panes, the f
     ["invitation", USER, "Bienvenue sur Talvo", ""],
     ["invitation", { ...USER, sign_in: { sso: true, password: true } }, "Bienvenue sur Talvo", ""],
     // Removed, so the app starts on its own start route, and says so.
-    ["invitation", { ...USER, sign_in: { sso: true, password: false } }, "Bonjour Camille", "#home"],
+    [
+      "invitation",
+      { ...USER, sign_in: { sso: true, password: false } },
+      "Bonjour Camille",
+      "#home",
+    ],
     ["login", USER, "Bonjour Camille", "#home"],
     ["admin", USER, "Cet écran n’est pas disponible", "#docs"],
     [null, USER, "Cet écran n’est pas disponible", "#docs"],
@@ -131,7 +210,9 @@ test("talvo.authIntent: read and removed once; reset and invitation panes, the f
   await type(f, document.querySelector("#new-password"), "nouveau-secret");
   await click(f, button("Enregistrer"));
   await settle(f, () => p.sessions().length === 2);
-  assert.deepEqual(JSON.parse(p.requests.find((r) => r.url.endsWith("/auth/password")).body), { password: "nouveau-secret" });
+  assert.deepEqual(JSON.parse(p.requests.find((r) => r.url.endsWith("/auth/password")).body), {
+    password: "nouveau-secret",
+  });
   assert.deepEqual(p.sessions(), [true, false]);
   assert.ok(shown().includes("Votre mot de passe est changé. Connectez-vous avec le nouveau."));
   assert.equal(p.localStorage.getItem("talvo.access"), null);
@@ -179,7 +260,9 @@ test("SSO: the return waiting for the page, the event, notices, and the notice g
       const invoke = win.shellBridge.invoke;
       win.shellBridge.invoke = (command, args) => {
         if (command === "take_sso_return") {
-          win.dispatchEvent(new win.CustomEvent("talvo-sso-return", { detail: "sso_error=refused" }));
+          win.dispatchEvent(
+            new win.CustomEvent("talvo-sso-return", { detail: "sso_error=refused" }),
+          );
         }
         return invoke(command, args);
       };
@@ -197,8 +280,12 @@ test("SSO: the return waiting for the page, the event, notices, and the notice g
     },
   });
   await click(f, button("Se connecter avec l’authentification unique (SSO)"));
-  await settle(f, () => shown().includes("Terminez la connexion dans votre navigateur, puis revenez ici."));
-  assert.deepEqual(p.calls.find((c) => c.command === "open_oauth").args, { url: "https://idp.example/authorize" });
+  await settle(f, () =>
+    shown().includes("Terminez la connexion dans votre navigateur, puis revenez ici."),
+  );
+  assert.deepEqual(p.calls.find((c) => c.command === "open_oauth").args, {
+    url: "https://idp.example/authorize",
+  });
   await emit(f, "talvo-sso-return", "sso_code=c2");
   await settle(f, () => shown().includes("Bonjour Camille"));
   assert.ok(!shown().includes("Terminez la connexion"));
@@ -210,7 +297,8 @@ test("SSO: the return waiting for the page, the event, notices, and the notice g
   // gone by then, and its late notice is not kept for the next time it shows.
   let opened;
   const late = await boot({
-    bridge: (command) => (command === "open_oauth" ? new Promise((resolve) => (opened = resolve)) : null),
+    bridge: (command) =>
+      command === "open_oauth" ? new Promise((resolve) => (opened = resolve)) : null,
     routes: {
       "POST /api/auth/sso/start": { body: { authorize_url: "https://idp.example/authorize" } },
       "POST /api/auth/sso/exchange": exchanged,
@@ -227,12 +315,23 @@ test("SSO: the return waiting for the page, the event, notices, and the notice g
 
   const cases = [
     ["sso_error=cancelled", {}, "La connexion par authentification unique a été annulée."],
-    ["sso_error=whatever", {}, "Le fournisseur d’identité a rencontré une erreur. Réessayez dans un instant."],
-    ["sso_code=c4", { status: 400 }, "La connexion n’a pas pu aboutir. Recommencez depuis cette fenêtre."],
+    [
+      "sso_error=whatever",
+      {},
+      "Le fournisseur d’identité a rencontré une erreur. Réessayez dans un instant.",
+    ],
+    [
+      "sso_code=c4",
+      { status: 400 },
+      "La connexion n’a pas pu aboutir. Recommencez depuis cette fenêtre.",
+    ],
     ["sso_code=c5", { status: 502 }, "Talvo ne répond pas"],
   ];
   for (const [detail, answer, text] of cases) {
-    const one = await boot({ session: { "talvo.sso-flow": flow }, routes: { "POST /api/auth/sso/exchange": answer } });
+    const one = await boot({
+      session: { "talvo.sso-flow": flow },
+      routes: { "POST /api/auth/sso/exchange": answer },
+    });
     await emit(one.f, "talvo-sso-return", detail);
     await settle(one.f, () => shown().includes(text));
     assert.ok(shown().includes(text), `${detail}: ${shown()}`);
@@ -240,12 +339,17 @@ test("SSO: the return waiting for the page, the event, notices, and the notice g
 
   // A flow kept for another server moves the page there first.
   const other = await boot({
-    session: { "talvo.sso-flow": JSON.stringify({ verifier: "w", server: "https://other.example" }) },
+    session: {
+      "talvo.sso-flow": JSON.stringify({ verifier: "w", server: "https://other.example" }),
+    },
     routes: { "POST /api/auth/sso/exchange": exchanged },
   });
   await emit(other.f, "talvo-sso-return", "sso_code=c6");
   await settle(other.f, () => other.p.sessions().includes(true));
-  assert.equal(other.p.requests.find((r) => r.url.endsWith("/sso/exchange")).url, "https://other.example/api/auth/sso/exchange");
+  assert.equal(
+    other.p.requests.find((r) => r.url.endsWith("/sso/exchange")).url,
+    "https://other.example/api/auth/sso/exchange",
+  );
   assert.equal(other.p.localStorage.getItem("talvo.server"), "https://other.example");
 });
 
@@ -253,7 +357,10 @@ test("instance chosen on the pane: judged before anything is stored, written, th
   const accepted = [
     ["entreprise.example", "https://entreprise.example"],
     ["  Entreprise.Example  ", "https://entreprise.example"],
-    ["https://api.entreprise.example/connexion/ouvrir/desktop#secret=x", "https://entreprise.example"],
+    [
+      "https://api.entreprise.example/connexion/ouvrir/desktop#secret=x",
+      "https://entreprise.example",
+    ],
     ["http://entreprise.example:8443/", "https://entreprise.example:8443"],
     ["entreprise.example.", "https://entreprise.example."],
     ["127.1.2.3", "https://127.1.2.3"],
@@ -284,14 +391,42 @@ test("instance chosen on the pane: judged before anything is stored, written, th
   const refused = [
     ["", "Indiquez l’adresse de l’instance, par exemple entreprise.talvo.app."],
     ["   ", "Indiquez l’adresse de l’instance, par exemple entreprise.talvo.app."],
-    ["entre prise.example", "L’adresse d’une instance ne contient ni espace ni caractère de contrôle."],
-    ["entreprise\t.example", "L’adresse d’une instance ne contient ni espace ni caractère de contrôle."],
-    ["entre\u0000prise.example", "L’adresse d’une instance ne contient ni espace ni caractère de contrôle."],
-    ["entre\u200bprise.example", "L’adresse d’une instance ne contient ni espace ni caractère de contrôle."],
-    ["entre\u00a0prise.example", "L’adresse d’une instance ne contient ni espace ni caractère de contrôle."],
+    [
+      "entre prise.example",
+      "L’adresse d’une instance ne contient ni espace ni caractère de contrôle.",
+    ],
+    [
+      "entreprise\t.example",
+      "L’adresse d’une instance ne contient ni espace ni caractère de contrôle.",
+    ],
+    [
+      "entre\u0000prise.example",
+      "L’adresse d’une instance ne contient ni espace ni caractère de contrôle.",
+    ],
+    [
+      "entre\u200bprise.example",
+      "L’adresse d’une instance ne contient ni espace ni caractère de contrôle.",
+    ],
+    [
+      "entre\u00a0prise.example",
+      "L’adresse d’une instance ne contient ni espace ni caractère de contrôle.",
+    ],
   ];
-  const invalid = "Cette adresse d’instance n’est pas valable. Indiquez un nom d’hôte, comme entreprise.talvo.app.";
-  for (const text of ["...", ".", "api.", "a..b.example", ".entreprise.example", "https://", "ftp://entreprise.example", "camille@entreprise.example", "https://u:p@entreprise.example", "entre<prise>.example", "entreprise.example:99999"]) {
+  const invalid =
+    "Cette adresse d’instance n’est pas valable. Indiquez un nom d’hôte, comme entreprise.talvo.app.";
+  for (const text of [
+    "...",
+    ".",
+    "api.",
+    "a..b.example",
+    ".entreprise.example",
+    "https://",
+    "ftp://entreprise.example",
+    "camille@entreprise.example",
+    "https://u:p@entreprise.example",
+    "entre<prise>.example",
+    "entreprise.example:99999",
+  ]) {
     refused.push([text, invalid]);
   }
   const { p, f } = await boot({ server: null });
@@ -318,7 +453,12 @@ test("instance chosen on the pane: judged before anything is stored, written, th
   await click(full.f, button("Changer d’instance"));
   await type(full.f, document.querySelector("input[name=instance]"), "entreprise.example");
   await click(full.f, button("Choisir cette instance"));
-  assert.ok(shown().includes("Le choix de l’instance n’a pas pu être enregistré\u00a0: le stockage de cette fenêtre refuse l’écriture."), shown());
+  assert.ok(
+    shown().includes(
+      "Le choix de l’instance n’a pas pu être enregistré\u00a0: le stockage de cette fenêtre refuse l’écriture.",
+    ),
+    shown(),
+  );
   assert.equal(full.p.navigations.length, 0);
   assert.ok(shown().includes("Instance talvo.app"));
 });
@@ -327,12 +467,20 @@ test("a window whose server the shell sets: that server, even when storage refus
   const handed = (win) => {
     win.__talvoServer = "https://beta.example";
   };
-  for (const [local, refuseWrites] of [[{}, false], [{}, true], [{ "talvo.server": "https://old.example" }, true]]) {
+  for (const [local, refuseWrites] of [
+    [{}, false],
+    [{}, true],
+    [{ "talvo.server": "https://old.example" }, true],
+  ]) {
     const { p } = await boot({ server: null, local, refuseWrites, before: handed });
     assert.ok(shown().includes("Instance beta.example"), shown());
     // The shell sets it again at the next load: the pane points to a window of its own.
     assert.equal(button("Changer d’instance"), null);
-    assert.ok(shown().includes("Pour une autre instance, choisissez «\u00a0Nouvelle fenêtre\u00a0» dans le menu Instances."));
+    assert.ok(
+      shown().includes(
+        "Pour une autre instance, choisissez «\u00a0Nouvelle fenêtre\u00a0» dans le menu Instances.",
+      ),
+    );
     if (!refuseWrites) assert.equal(p.localStorage.getItem("talvo.server"), "https://beta.example");
   }
   // Outside the shell a page global is nobody's word.
@@ -352,7 +500,11 @@ test("failure page: « Changer d’instance » ends the session and reloads on t
   await type(f, field, "beta.example");
   await click(f, button("Changer d’instance"));
   assert.equal(p.localStorage.getItem("talvo.server"), "https://beta.example");
-  assert.deepEqual(stored(p, SESSION_KEYS), { "talvo.access": null, "talvo.refresh": null, "talvo.sessionServer": null });
+  assert.deepEqual(stored(p, SESSION_KEYS), {
+    "talvo.access": null,
+    "talvo.refresh": null,
+    "talvo.sessionServer": null,
+  });
   assert.equal(p.navigations.length, 1);
   await click(f, button("Réessayer"));
   assert.equal(p.navigations.length, 2);
@@ -360,13 +512,20 @@ test("failure page: « Changer d’instance » ends the session and reloads on t
 
 test("sign-out: the tokens removed, talvo-session false, the fragment removed, no request", async () => {
   const { p, f } = await boot({ url: "app://talvo.localhost/index.html#outils", local: SIGNED });
-  await settle(f, () => shown().includes("Mes outils") && p.events.some((e) => e.type === "assistant-avatar"));
+  await settle(
+    f,
+    () => shown().includes("Mes outils") && p.events.some((e) => e.type === "assistant-avatar"),
+  );
   assert.equal(location.hash, "#outils");
   const before = p.requests.length;
   await click(f, button("Se déconnecter"));
   await settle(f, () => p.sessions().length === 2);
   assert.deepEqual(p.sessions(), [true, false]);
-  assert.deepEqual(stored(p, SESSION_KEYS), { "talvo.access": null, "talvo.refresh": null, "talvo.sessionServer": null });
+  assert.deepEqual(stored(p, SESSION_KEYS), {
+    "talvo.access": null,
+    "talvo.refresh": null,
+    "talvo.sessionServer": null,
+  });
   assert.equal(p.localStorage.getItem("talvo.server"), SERVER);
   assert.equal(location.hash, "");
   assert.ok(shown().includes("Connexion") && shown().includes("Instance acme.example"));

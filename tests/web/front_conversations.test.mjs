@@ -12,13 +12,21 @@ test("composer keys: Enter sends, Shift+Enter and composing break the line", asy
     [{ key: "Enter", shiftKey: true }, null],
     [{ key: "Enter", isComposing: true }, null],
     [{ key: "a" }, null],
-  ]) assert.equal(f.composerKeyAction(event), want, JSON.stringify(event));
+  ])
+    assert.equal(f.composerKeyAction(event), want, JSON.stringify(event));
 });
 
 test("palette: its refusals and its two keys", async () => {
   page({ fetch: () => ({ status: 404 }) });
   const f = await loadFront("conversations/palette.js");
-  const open = { mode: "search", signedIn: true, route: { screen: "home" }, onboarding: false, modalOpen: false, paletteOpen: false };
+  const open = {
+    mode: "search",
+    signedIn: true,
+    route: { screen: "home" },
+    onboarding: false,
+    modalOpen: false,
+    paletteOpen: false,
+  };
   for (const [change, want] of [
     [{}, null],
     [{ mode: "discuss" }, null],
@@ -28,7 +36,8 @@ test("palette: its refusals and its two keys", async () => {
     [{ onboarding: true }, "onboarding"],
     [{ modalOpen: true }, "modal"],
     [{ modalOpen: true, paletteOpen: true }, null],
-  ]) assert.equal(f.paletteRefusal({ ...open, ...change }), want, JSON.stringify(change));
+  ])
+    assert.equal(f.paletteRefusal({ ...open, ...change }), want, JSON.stringify(change));
   assert.equal(f.paletteShortcut({ key: "k", ctrlKey: true }, false), "search");
   assert.equal(f.paletteShortcut({ key: "N", ctrlKey: true }, false), "discuss");
   assert.equal(f.paletteShortcut({ key: "k", metaKey: true }, false), null);
@@ -51,7 +60,9 @@ test("new conversation: the title at 57/60 characters, the context, one at a tim
     return path === "/conversations" ? { key: "c1" } : null;
   };
   const first = f.createConversation("  Bonjour  ", { screen: "fiche", key: "k1" }, request);
-  await assert.rejects(f.createConversation("encore", { screen: "fiche", key: "k1" }, request), { message: "Le fil est en train de s’ouvrir ; renvoyez ce message dans un instant." });
+  await assert.rejects(f.createConversation("encore", { screen: "fiche", key: "k1" }, request), {
+    message: "Le fil est en train de s’ouvrir ; renvoyez ce message dans un instant.",
+  });
   release();
   assert.equal(await first, "c1");
   assert.deepEqual(sent, [
@@ -79,7 +90,10 @@ test("OAuth wait: abandoned after 10,000 ms without a focus loss, or when the fo
     assert.deepEqual(await outcome(() => mock.timers.tick(9999)), { how: null, cancelled: 0 });
     mock.timers.tick(1);
     await Promise.resolve();
-    assert.deepEqual(await outcome(() => mock.timers.tick(10000)), { how: "abandoned", cancelled: 1 });
+    assert.deepEqual(await outcome(() => mock.timers.tick(10000)), {
+      how: "abandoned",
+      cancelled: 1,
+    });
     assert.deepEqual(
       await outcome(() => {
         win.dispatchEvent(new Event("blur"));
@@ -95,7 +109,10 @@ test("OAuth wait: abandoned after 10,000 ms without a focus loss, or when the fo
       }),
       { how: "abandoned", cancelled: 1 },
     );
-    assert.deepEqual(await outcome(() => f.onOAuthReturn({ detail: "result:rc-1" })), { how: "returned", cancelled: 0 });
+    assert.deepEqual(await outcome(() => f.onOAuthReturn({ detail: "result:rc-1" })), {
+      how: "returned",
+      cancelled: 0,
+    });
     assert.deepEqual(f.takeOutcome(), { receipt: "rc-1" });
     assert.equal(f.takeOutcome(), null);
     assert.deepEqual(await outcome((w) => w.drop()), { how: "dropped", cancelled: 0 });
@@ -110,8 +127,17 @@ test("connect notice: the outcome posted as {receipt}, the server's tone kept", 
   page({ fetch: () => ({ status: 404 }) });
   const f = await loadFront("connectors/ConnectReturnNotice.jsx");
   const posted = [];
-  const request = async (path, init) => (posted.push([path, init.json]), { message: "Outil connecté.", tone: "success" });
-  assert.deepEqual(await f.reportOutcome({ receipt: "rc" }, request), { tone: "success", text: "Outil connecté." });
-  assert.deepEqual(await f.reportOutcome({ receipt: null }, async () => ({ message: "Refusé.", tone: "error" })), { tone: "error", text: "Refusé." });
+  const request = async (path, init) => (
+    posted.push([path, init.json]),
+    { message: "Outil connecté.", tone: "success" }
+  );
+  assert.deepEqual(await f.reportOutcome({ receipt: "rc" }, request), {
+    tone: "success",
+    text: "Outil connecté.",
+  });
+  assert.deepEqual(
+    await f.reportOutcome({ receipt: null }, async () => ({ message: "Refusé.", tone: "error" })),
+    { tone: "error", text: "Refusé." },
+  );
   assert.deepEqual(posted, [["/auth/connections/result", { receipt: "rc" }]]);
 });

@@ -9,9 +9,34 @@ test("routes: the fragment grammar, the shell's targets and the links of the app
   page({ fetch: none });
   const f = await loadFront("core/route.js");
   assert.deepEqual(f.SCREENS, [
-    "home", "homeEmpty", "projects", "tasks", "automations", "docs", "favorites", "notifs", "fiche", "conv",
-    "settings", "profile", "connexion", "outils", "about", "company", "workspaces", "users", "types", "type",
-    "graph", "call", "capture", "bottomNav", "welcome", "start", "mail", "preferences",
+    "home",
+    "homeEmpty",
+    "projects",
+    "tasks",
+    "automations",
+    "docs",
+    "favorites",
+    "notifs",
+    "fiche",
+    "conv",
+    "settings",
+    "profile",
+    "connexion",
+    "outils",
+    "about",
+    "company",
+    "workspaces",
+    "users",
+    "types",
+    "type",
+    "graph",
+    "call",
+    "capture",
+    "bottomNav",
+    "welcome",
+    "start",
+    "mail",
+    "preferences",
   ]);
   const cases = [
     ["#home", { screen: "home" }],
@@ -32,8 +57,16 @@ test("routes: the fragment grammar, the shell's targets and the links of the app
     ["", null],
   ];
   for (const [hash, want] of cases) assert.deepEqual(f.parseRoute(hash), want, hash);
-  assert.equal(f.formatRoute({ screen: "fiche", key: "a b", view: "links", linkType: "t" }), "fiche:a%20b/links/t");
-  for (const [hash, mode] of [["#home/text", "text"], ["#home/voice", "voice"], ["#home", null], ["#call/voice", null]]) {
+  assert.equal(
+    f.formatRoute({ screen: "fiche", key: "a b", view: "links", linkType: "t" }),
+    "fiche:a%20b/links/t",
+  );
+  for (const [hash, mode] of [
+    ["#home/text", "text"],
+    ["#home/voice", "voice"],
+    ["#home", null],
+    ["#call/voice", null],
+  ]) {
     assert.equal(f.composeModeOf(hash), mode, hash);
   }
   const links = [
@@ -65,7 +98,11 @@ test("talvo.server: read at load, an api. host rewritten and the base written ba
     ["", "https://talvo.app"],
   ];
   for (const [stored, base] of cases) {
-    const p = page({ local: stored === null ? {} : { "talvo.server": stored }, bridge: () => null, fetch: none });
+    const p = page({
+      local: stored === null ? {} : { "talvo.server": stored },
+      bridge: () => null,
+      fetch: none,
+    });
     const f = await loadFront("core/server.js");
     assert.equal(f.getBase(), base, String(stored));
     assert.equal(p.localStorage.getItem("talvo.server"), base);
@@ -78,10 +115,22 @@ test("talvo.server: the server the shell's script handed over wins, also where s
   };
   const cases = [
     [{ local: {}, refuseWrites: true }, "https://beta.example", null],
-    [{ local: { "talvo.server": "https://old.example" }, refuseWrites: true }, "https://beta.example", "https://old.example"],
-    [{ local: { "talvo.server": "https://old.example" } }, "https://beta.example", "https://beta.example"],
+    [
+      { local: { "talvo.server": "https://old.example" }, refuseWrites: true },
+      "https://beta.example",
+      "https://old.example",
+    ],
+    [
+      { local: { "talvo.server": "https://old.example" } },
+      "https://beta.example",
+      "https://beta.example",
+    ],
     // Outside the shell a page global is nobody's word.
-    [{ local: { "talvo.server": "https://old.example" }, bridge: null }, "https://old.example", "https://old.example"],
+    [
+      { local: { "talvo.server": "https://old.example" }, bridge: null },
+      "https://old.example",
+      "https://old.example",
+    ],
   ];
   for (const [options, base, kept] of cases) {
     const p = page({ bridge: () => null, fetch: none, before: handed, ...options });
@@ -95,7 +144,11 @@ test("session: an expired token is refreshed once for concurrent calls, then car
   const expired = jwt({ exp: Math.floor(Date.now() / 1000) - 10, sid: "s1" });
   const fresh = jwt({ exp: Math.floor(Date.now() / 1000) + 600, sid: "s1" });
   const p = page({
-    local: { "talvo.server": "https://acme.example", "talvo.access": expired, "talvo.refresh": "r1" },
+    local: {
+      "talvo.server": "https://acme.example",
+      "talvo.access": expired,
+      "talvo.refresh": "r1",
+    },
     bridge: () => null,
     fetch: async (r) => {
       if (r.url.endsWith("/api/auth/refresh")) {
@@ -119,26 +172,49 @@ test("session: an expired token is refreshed once for concurrent calls, then car
 
 test("session: a call that still answers 401 after a refresh ends the session", async () => {
   const p = page({
-    local: { "talvo.server": "https://acme.example", "talvo.access": jwt({}), "talvo.refresh": "r1" },
+    local: {
+      "talvo.server": "https://acme.example",
+      "talvo.access": jwt({}),
+      "talvo.refresh": "r1",
+    },
     bridge: () => null,
     fetch: async (r) =>
-      r.url.endsWith("/auth/refresh") ? { body: { access_token: jwt({ n: 2 }), refresh_token: "r2" } } : { status: 401 },
+      r.url.endsWith("/auth/refresh")
+        ? { body: { access_token: jwt({ n: 2 }), refresh_token: "r2" } }
+        : { status: 401 },
   });
   const f = await loadFront("core/request.js");
   let lost = 0;
   f.onSessionLost(() => lost++);
   await assert.rejects(f.call("/auth/me"), (e) => e.code === "unauthorized");
   assert.equal(lost, 1);
-  for (const key of ["talvo.access", "talvo.refresh", "talvo.sessionServer"]) assert.equal(p.localStorage.getItem(key), null);
+  for (const key of ["talvo.access", "talvo.refresh", "talvo.sessionServer"])
+    assert.equal(p.localStorage.getItem(key), null);
 });
 
 test("failures: fixed French messages for the network and the server; a shell refusal as it is", async () => {
-  page({ local: { "talvo.server": "https://acme.example" }, fetch: async (r) => (r.url.includes("down") ? new TypeError("Failed to fetch") : { status: 503 }) });
+  page({
+    local: { "talvo.server": "https://acme.example" },
+    fetch: async (r) =>
+      r.url.includes("down") ? new TypeError("Failed to fetch") : { status: 503 },
+  });
   const f = await loadFront("core/request.js", "core/errors.js");
-  await assert.rejects(f.send("/down"), (e) => e.code === "network" && e.retry && e.message === "Le serveur est injoignable. Vérifiez votre connexion et réessayez.");
+  await assert.rejects(
+    f.send("/down"),
+    (e) =>
+      e.code === "network" &&
+      e.retry &&
+      e.message === "Le serveur est injoignable. Vérifiez votre connexion et réessayez.",
+  );
   await assert.rejects(f.send("/x"), (e) => e.code === "server" && e.status === 503);
-  assert.equal(f.messageOf("un consentement OAuth est déjà en cours dans une autre fenêtre"), "un consentement OAuth est déjà en cours dans une autre fenêtre");
-  assert.equal(f.messageOf(new TypeError("Load failed")), "Le serveur est injoignable. Vérifiez votre connexion et réessayez.");
+  assert.equal(
+    f.messageOf("un consentement OAuth est déjà en cours dans une autre fenêtre"),
+    "un consentement OAuth est déjà en cours dans une autre fenêtre",
+  );
+  assert.equal(
+    f.messageOf(new TypeError("Load failed")),
+    "Le serveur est injoignable. Vérifiez votre connexion et réessayez.",
+  );
 });
 
 test("bridge: commands and arguments as the shell names them; without it calls resolve at once", async () => {
@@ -158,7 +234,10 @@ test("bridge: commands and arguments as the shell names them; without it calls r
     { command: "host:opener.open_url", args: { url: "https://example.com/doc" } },
   ]);
   assert.equal(f.telHref("+33 1 23 45 67 89"), "tel:+33123456789");
-  assert.equal(f.geoHref("1 rue de l’Église, Paris"), "geo:0,0?q=1%20rue%20de%20l%E2%80%99%C3%89glise%2C%20Paris");
+  assert.equal(
+    f.geoHref("1 rue de l’Église, Paris"),
+    "geo:0,0?q=1%20rue%20de%20l%E2%80%99%C3%89glise%2C%20Paris",
+  );
 
   page({ fetch: none });
   const outside = await loadFront("core/bridge.js");
@@ -171,8 +250,14 @@ test("copy link: the app link names the instance host without api.", async () =>
   page({ fetch: none });
   const f = await loadFront("core/nodeLink.js");
   const link = { kind: "cites", created_at: "", direct: true, other: { type: "note", key: "k1" } };
-  assert.equal(f.copyLinkText(link, { inApp: true, base: "https://api.acme.example:8443" }), "talvo://node/note/k1?cloud=acme.example%3A8443");
-  assert.equal(f.copyLinkText(link, { inApp: false, pageHref: "https://acme.example/#home" }), "https://acme.example/#fiche:k1");
+  assert.equal(
+    f.copyLinkText(link, { inApp: true, base: "https://api.acme.example:8443" }),
+    "talvo://node/note/k1?cloud=acme.example%3A8443",
+  );
+  assert.equal(
+    f.copyLinkText(link, { inApp: false, pageHref: "https://acme.example/#home" }),
+    "https://acme.example/#fiche:k1",
+  );
 });
 
 test("assistant identity: the user's face before the company's, trimmed name, defaults", async () => {

@@ -3,7 +3,21 @@
 // window, the call composer, and the landing page of sign-in links.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { boot, button, click, emit, key, loadFront, page, render, settle, shown, SIGNED, type, USER } from "./front_module.mjs";
+import {
+  boot,
+  button,
+  click,
+  emit,
+  key,
+  loadFront,
+  page,
+  render,
+  settle,
+  shown,
+  SIGNED,
+  type,
+  USER,
+} from "./front_module.mjs";
 
 const at = (fragment) => `app://talvo.localhost/index.html${fragment}`;
 
@@ -37,7 +51,11 @@ test("start route: the fragment, else the start page, else home; users only for 
     ["#nowhere", USER, "Bonjour Camille", "#home"],
   ];
   for (const [fragment, me, text, canonical] of cases) {
-    const { f } = await boot({ url: at(fragment), local: SIGNED, routes: { "GET /api/auth/me": { body: me } } });
+    const { f } = await boot({
+      url: at(fragment),
+      local: SIGNED,
+      routes: { "GET /api/auth/me": { body: me } },
+    });
     await settle(f, () => shown().includes(text) && location.hash === canonical);
     assert.ok(shown().includes(text), `${fragment}: ${shown()}`);
     assert.equal(location.hash, canonical, fragment);
@@ -88,7 +106,10 @@ test("palette: opened by its events and keys, refused with a modal open, on the 
   const palette = () => document.querySelector("[aria-label='Palette de commandes']");
   await emit(f, "talvo-palette-open", "search");
   assert.ok(palette()?.querySelector("[aria-label='Rechercher un document']"));
-  assert.equal(palette().querySelector(".palette-hint").textContent, "Ctrl+K\u00a0: rechercher · Ctrl+N\u00a0: nouvelle discussion · Échap\u00a0: fermer");
+  assert.equal(
+    palette().querySelector(".palette-hint").textContent,
+    "Ctrl+K\u00a0: rechercher · Ctrl+N\u00a0: nouvelle discussion · Échap\u00a0: fermer",
+  );
   await emit(f, "talvo-palette-open", "discuss");
   assert.equal(palette().querySelector("textarea").placeholder, "Écrivez à l’assistant…");
   await emit(f, "talvo-palette-open", "other");
@@ -130,19 +151,33 @@ test("talvo-call: a new conversation from the current screen; the screen says wh
   const { p, f } = await boot({ local: SIGNED, routes });
   await emit(f, "talvo-call", "  Fais le point sur le dossier Martin  ");
   await settle(f, () => location.hash === "#conv:c1");
-  const posted = p.requests.filter((r) => r.method === "POST").map((r) => [new URL(r.url).pathname, JSON.parse(r.body)]);
+  const posted = p.requests
+    .filter((r) => r.method === "POST")
+    .map((r) => [new URL(r.url).pathname, JSON.parse(r.body)]);
   assert.deepEqual(posted, [
-    ["/api/conversations", { title: "Fais le point sur le dossier Martin", context: "new:home:", space: "personal" }],
-    ["/api/conversations/c1/messages", { text: "Fais le point sur le dossier Martin", level: "standard" }],
+    [
+      "/api/conversations",
+      { title: "Fais le point sur le dossier Martin", context: "new:home:", space: "personal" },
+    ],
+    [
+      "/api/conversations/c1/messages",
+      { text: "Fais le point sur le dossier Martin", level: "standard" },
+    ],
   ]);
-  assert.ok(shown().includes("Le fil «\u00a0c1\u00a0» est ouvert et votre message lui a été envoyé."), shown());
+  assert.ok(
+    shown().includes("Le fil «\u00a0c1\u00a0» est ouvert et votre message lui a été envoyé."),
+    shown(),
+  );
   // A conversation opened by its address: no message of this window went to it.
   await hash(f, "#conv:c9", () => shown().includes("c9"));
   assert.ok(shown().includes("Le fil «\u00a0c9\u00a0» est ouvert."), shown());
   assert.ok(!shown().includes("réponse"));
 
   // A refusal puts the text back into the home composer with its message.
-  const failing = await boot({ local: SIGNED, routes: { "POST /api/conversations": { status: 500 } } });
+  const failing = await boot({
+    local: SIGNED,
+    routes: { "POST /api/conversations": { status: 500 } },
+  });
   await emit(failing.f, "talvo-call", "Bonjour");
   await settle(failing.f, () => draft()?.value === "Bonjour");
   assert.equal(draft().value, "Bonjour");
@@ -158,7 +193,9 @@ test("talvo-call: a new conversation from the current screen; the screen says wh
 test("the home screen's texts: French spacing before the question mark", async () => {
   const { f } = await boot({
     local: SIGNED,
-    routes: { "GET /db/settings": { body: [{ key: "assistant.name", value: " Léa ", user_id: null }] } },
+    routes: {
+      "GET /db/settings": { body: [{ key: "assistant.name", value: " Léa ", user_id: null }] },
+    },
   });
   await settle(f, () => shown().includes("Léa"));
   assert.ok(shown().includes("Que voulez-vous demander à Léa\u00a0?"), shown());
@@ -169,7 +206,9 @@ test("call composer: the trimmed text sent, nothing for an empty one, a refusal 
   const { p, f } = await boot({
     url: at("#call"),
     local: SIGNED,
-    routes: { "GET /db/settings": { body: [{ key: "assistant.name", value: "Léa", user_id: null }] } },
+    routes: {
+      "GET /db/settings": { body: [{ key: "assistant.name", value: "Léa", user_id: null }] },
+    },
     bridge: (command) => {
       if (command !== "send_from_call") return null;
       const answer = answers.shift();
@@ -200,7 +239,10 @@ test("call composer: the trimmed text sent, nothing for an empty one, a refusal 
 
   for (const [reason, message] of [
     ["Aucune fenêtre principale n’est ouverte.", "Aucune fenêtre principale n’est ouverte."],
-    [new TypeError("Failed to fetch"), "Le serveur est injoignable. Vérifiez votre connexion et réessayez."],
+    [
+      new TypeError("Failed to fetch"),
+      "Le serveur est injoignable. Vérifiez votre connexion et réessayez.",
+    ],
   ]) {
     answers.push(reason);
     await type(f, draft(), " Encore ");
@@ -232,14 +274,23 @@ test("call composer: talvo-call-open focuses it and starts dictation for #call/v
 test("landing page: the secret rule, the desktop link, and a later fragment followed", async () => {
   const first = "A".repeat(20);
   const second = "b_-9".repeat(10);
-  page({ url: `https://acme.example:8443/connexion/ouvrir/desktop#secret=${first}`, fetch: () => ({ status: 404 }) });
+  page({
+    url: `https://acme.example:8443/connexion/ouvrir/desktop#secret=${first}`,
+    fetch: () => ({ status: 404 }),
+  });
   const f = await loadFront("shell/AuthLinkPage.jsx");
   await render(f, f.AuthLinkPage, { destination: "desktop" });
   const open = () => button("Ouvrir l’application Talvo");
-  assert.equal(open().getAttribute("href"), `talvo://auth/login?cloud=acme.example%3A8443#secret=${first}`);
+  assert.equal(
+    open().getAttribute("href"),
+    `talvo://auth/login?cloud=acme.example%3A8443#secret=${first}`,
+  );
   assert.ok(button("Continuer dans le navigateur"));
   await hash(f, `#secret=${second}`, () => open()?.getAttribute("href").endsWith(second));
-  assert.equal(open().getAttribute("href"), `talvo://auth/login?cloud=acme.example%3A8443#secret=${second}`);
+  assert.equal(
+    open().getAttribute("href"),
+    `talvo://auth/login?cloud=acme.example%3A8443#secret=${second}`,
+  );
   await hash(f, "#secret=court", () => shown().includes("Ce lien est incomplet"));
   assert.ok(shown().includes("Ce lien est incomplet"));
   assert.equal(open(), null);

@@ -11,9 +11,10 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 export const WEB = path.resolve(here, "../../web");
 const modules =
   process.env.TALVO_WEB_MODULES ||
-  [path.join(WEB, "node_modules"), path.resolve(here, "../../build/default/web/deps/node_modules")].find((d) =>
-    fs.existsSync(d),
-  );
+  [
+    path.join(WEB, "node_modules"),
+    path.resolve(here, "../../build/default/web/deps/node_modules"),
+  ].find((d) => fs.existsSync(d));
 const require = createRequire(path.join(modules, "noop.js"));
 const esbuild = require("esbuild");
 export const { JSDOM, VirtualConsole } = require("jsdom");
@@ -24,7 +25,10 @@ export const { JSDOM, VirtualConsole } = require("jsdom");
 globalThis.MessageChannel = class {
   constructor() {
     this.port1 = { onmessage: null, close() {} };
-    this.port2 = { postMessage: (data) => setImmediate(() => this.port1.onmessage?.({ data })), close() {} };
+    this.port2 = {
+      postMessage: (data) => setImmediate(() => this.port1.onmessage?.({ data })),
+      close() {},
+    };
   }
 };
 
@@ -34,7 +38,10 @@ process.on("exit", () => fs.rmSync(scratch, { recursive: true, force: true }));
 
 export async function loadFront(...entries) {
   const lines = entries.map((e) => `export * from ${JSON.stringify(path.join(WEB, e))};`);
-  lines.push('export { act, createElement } from "react";', 'export { createRoot } from "react-dom/client";');
+  lines.push(
+    'export { act, createElement } from "react";',
+    'export { createRoot } from "react-dom/client";',
+  );
   const result = await esbuild.build({
     stdin: { contents: lines.join("\n"), resolveDir: WEB, loader: "js" },
     bundle: true,
@@ -92,7 +99,9 @@ export function page({
     else console.error(error);
   });
   const dom = new JSDOM("<!doctype html><html><body><div id=root></div></body></html>", {
-    url: url.startsWith("app:") ? "https://talvo.localhost" + url.slice("app://talvo.localhost".length) : url,
+    url: url.startsWith("app:")
+      ? "https://talvo.localhost" + url.slice("app://talvo.localhost".length)
+      : url,
     pretendToBeVisual: true,
     virtualConsole,
   });
@@ -115,7 +124,12 @@ export function page({
   }
   const requests = [];
   const fakeFetch = async (address, init = {}) => {
-    const request = { url: String(address), method: init.method ?? "GET", headers: init.headers ?? {}, body: init.body };
+    const request = {
+      url: String(address),
+      method: init.method ?? "GET",
+      headers: init.headers ?? {},
+      body: init.body,
+    };
     requests.push(request);
     const answer = await fetch(request);
     if (answer instanceof Error) throw answer;
@@ -123,11 +137,28 @@ export function page({
     return new Response(body === null ? null : JSON.stringify(body), { status });
   };
   const names = [
-    "window", "document", "navigator", "location", "history", "Event", "CustomEvent", "KeyboardEvent",
-    "MouseEvent", "HTMLElement", "Node", "matchMedia", "getComputedStyle", "requestAnimationFrame",
+    "window",
+    "document",
+    "navigator",
+    "location",
+    "history",
+    "Event",
+    "CustomEvent",
+    "KeyboardEvent",
+    "MouseEvent",
+    "HTMLElement",
+    "Node",
+    "matchMedia",
+    "getComputedStyle",
+    "requestAnimationFrame",
     "cancelAnimationFrame",
   ];
-  win.matchMedia = (query) => ({ matches: false, media: query, addEventListener() {}, removeEventListener() {} });
+  win.matchMedia = (query) => ({
+    matches: false,
+    media: query,
+    addEventListener() {},
+    removeEventListener() {},
+  });
   for (const name of names) globalThis[name] = name === "window" ? win : win[name];
   Object.defineProperty(win, "localStorage", { value: localStorage, configurable: true });
   Object.defineProperty(win, "sessionStorage", { value: sessionStorage, configurable: true });
@@ -161,7 +192,9 @@ export function shown() {
 }
 
 export function button(text) {
-  return [...document.querySelectorAll("button, a")].find((b) => b.textContent.trim() === text) ?? null;
+  return (
+    [...document.querySelectorAll("button, a")].find((b) => b.textContent.trim() === text) ?? null
+  );
 }
 
 // Clicks, types and keys the way the user does, inside act so React's updates land.
@@ -177,7 +210,9 @@ export async function type(front, field, value) {
 }
 
 export async function key(front, target, init) {
-  await front.act(async () => target.dispatchEvent(new window.KeyboardEvent("keydown", { bubbles: true, ...init })));
+  await front.act(async () =>
+    target.dispatchEvent(new window.KeyboardEvent("keydown", { bubbles: true, ...init })),
+  );
 }
 
 export async function emit(front, type, detail) {
@@ -203,10 +238,19 @@ export function jwt(payload) {
 
 // The root on a test instance, for the tests that draw it.
 export const SERVER = "https://acme.example";
-export const USER = { id: "u1", email: "camille@exemple.fr", name: "Camille Martin", role: "member" };
+export const USER = {
+  id: "u1",
+  email: "camille@exemple.fr",
+  name: "Camille Martin",
+  role: "member",
+};
 export const TOKEN = jwt({ sid: "s1", exp: Math.floor(Date.now() / 1000) + 3600 });
 // The storage of a page with a session.
-export const SIGNED = { "talvo.access": TOKEN, "talvo.refresh": "r1", "talvo.sessionServer": SERVER };
+export const SIGNED = {
+  "talvo.access": TOKEN,
+  "talvo.refresh": "r1",
+  "talvo.sessionServer": SERVER,
+};
 
 // The instance: "METHOD /path" to an answer ({status, body}, an Error for a network failure,
 // or a function of the request). The signed-in user's record and settings are there unless
@@ -222,7 +266,14 @@ export function instance(routes) {
 // A page in the shell (unless `bridge` is null) on SERVER (unless `server` is null), the root
 // drawn and its session check over. Further options go to page(); `entries` are the modules
 // loaded beside the root.
-export async function boot({ server = SERVER, local = {}, routes = {}, bridge = () => null, entries = [], ...rest } = {}) {
+export async function boot({
+  server = SERVER,
+  local = {},
+  routes = {},
+  bridge = () => null,
+  entries = [],
+  ...rest
+} = {}) {
   const p = page({
     local: { ...(server === null ? {} : { "talvo.server": server }), ...local },
     bridge,

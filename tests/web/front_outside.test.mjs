@@ -2,7 +2,18 @@
 // outside tools through the user's browser (the start, the wait, the tools screen's button).
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { boot, button, click, emit, instance, loadFront, page, settle, shown, SIGNED } from "./front_module.mjs";
+import {
+  boot,
+  button,
+  click,
+  emit,
+  instance,
+  loadFront,
+  page,
+  settle,
+  shown,
+  SIGNED,
+} from "./front_module.mjs";
 
 test("outside links: by protocol and origin, not in editable text, with or without a modifier key", async () => {
   const p = page({ bridge: () => null, fetch: () => ({ status: 404 }) });
@@ -13,9 +24,12 @@ test("outside links: by protocol and origin, not in editable text, with or witho
     <div contenteditable=true><a id=editable href="https://example.com/edit">x</a></div>
     <map name=m><area id=area href="https://example.com/area"></map>`;
   const link = document.querySelector("#link");
-  const opened = () => p.calls.filter((c) => c.command === "host:opener.open_url").map((c) => c.args.url);
+  const opened = () =>
+    p.calls.filter((c) => c.command === "host:opener.open_url").map((c) => c.args.url);
   const clickOn = (element, init = {}) =>
-    element.dispatchEvent(new window.MouseEvent("click", { bubbles: true, cancelable: true, button: 0, ...init }));
+    element.dispatchEvent(
+      new window.MouseEvent("click", { bubbles: true, cancelable: true, button: 0, ...init }),
+    );
   const cases = [
     ["https://example.com/doc?q=1#s", {}, "https://example.com/doc?q=1#s"],
     ["http://example.com", {}, "http://example.com/"],
@@ -55,12 +69,18 @@ test("outside links: by protocol and origin, not in editable text, with or witho
   assert.deepEqual(browser.calls, []);
 });
 
-async function connectionPage({ open = () => null, url = "https://idp.example/consent", bridge = true } = {}) {
+async function connectionPage({
+  open = () => null,
+  url = "https://idp.example/consent",
+  bridge = true,
+} = {}) {
   const p = page({
     url: "app://talvo.localhost/index.html#outils",
     local: { "talvo.server": "https://acme.example", ...SIGNED },
     bridge: bridge ? (command, args) => (command === "open_oauth" ? open(args) : null) : null,
-    fetch: instance({ "POST /api/auth/connections/agenda/start": { body: url === null ? {} : { url } } }),
+    fetch: instance({
+      "POST /api/auth/connections/agenda/start": { body: url === null ? {} : { url } },
+    }),
   });
   const f = await loadFront("connectors/startConnection.js", "connectors/oauthReturn.js");
   const stop = f.installOAuthReturn(window);
@@ -73,9 +93,14 @@ test("startConnection: another and redirect sent, the consent opened, the fragme
   await settle(f, () => p.calls.some((c) => c.command === "open_oauth"));
   const start = p.requests[0];
   assert.equal(start.method, "POST");
-  assert.equal(start.url, "https://acme.example/api/auth/connections/agenda/start?desktop=1&another=1&redirect=%2Findex.html%23outils");
+  assert.equal(
+    start.url,
+    "https://acme.example/api/auth/connections/agenda/start?desktop=1&another=1&redirect=%2Findex.html%23outils",
+  );
   assert.match(start.headers.authorization, /^Bearer /);
-  assert.deepEqual(p.calls.find((c) => c.command === "open_oauth").args, { url: "https://idp.example/consent" });
+  assert.deepEqual(p.calls.find((c) => c.command === "open_oauth").args, {
+    url: "https://idp.example/consent",
+  });
   // The user moved on meanwhile; the return brings the page back to where it started.
   location.hash = "#home";
   await settle(f, () => false, 2);
@@ -88,7 +113,10 @@ test("startConnection: another and redirect sent, the consent opened, the fragme
   const single = await connectionPage();
   const first = single.f.startConnection("agenda");
   await settle(single.f, () => single.p.requests.length === 1);
-  assert.equal(new URL(single.p.requests[0].url).search, "?desktop=1&redirect=%2Findex.html%23outils");
+  assert.equal(
+    new URL(single.p.requests[0].url).search,
+    "?desktop=1&redirect=%2Findex.html%23outils",
+  );
   window.dispatchEvent(new window.CustomEvent("talvo-oauth-return", { detail: "ok" }));
   assert.equal(await first, "returned");
   single.stop();
@@ -100,16 +128,24 @@ test("startConnection: a refusal drops the wait without cancelling it; no addres
       throw "un consentement OAuth est déjà en cours dans une autre fenêtre";
     },
   });
-  await assert.rejects(f.startConnection("agenda"), (reason) => reason === "un consentement OAuth est déjà en cours dans une autre fenêtre");
+  await assert.rejects(
+    f.startConnection("agenda"),
+    (reason) => reason === "un consentement OAuth est déjà en cours dans une autre fenêtre",
+  );
   // A wait still running would end as abandoned (and cancel) when the focus comes back.
   window.dispatchEvent(new window.Event("blur"));
   window.dispatchEvent(new window.Event("focus"));
   await settle(f, () => false, 2);
-  assert.deepEqual(p.calls.map((c) => c.command), ["open_oauth"]);
+  assert.deepEqual(
+    p.calls.map((c) => c.command),
+    ["open_oauth"],
+  );
   stop();
 
   const bare = await connectionPage({ url: null });
-  await assert.rejects(bare.f.startConnection("agenda"), { message: "Le serveur n’a pas donné d’adresse de consentement." });
+  await assert.rejects(bare.f.startConnection("agenda"), {
+    message: "Le serveur n’a pas donné d’adresse de consentement.",
+  });
   assert.deepEqual(bare.p.calls, []);
   bare.stop();
 
@@ -127,9 +163,13 @@ test("tools screen: « Connecter » is busy until the wait ends; a second click 
     local: SIGNED,
     entries: ["connectors/oauthReturn.js"],
     routes: {
-      "GET /api/auth/connections": { body: [{ provider: "agenda", name: "Agenda partagé", connected: false }] },
+      "GET /api/auth/connections": {
+        body: [{ provider: "agenda", name: "Agenda partagé", connected: false }],
+      },
       "POST /api/auth/connections/agenda/start": { body: { url: "https://idp.example/consent" } },
-      "POST /api/auth/connections/result": { body: { tone: "success", message: "Agenda partagé est connecté." } },
+      "POST /api/auth/connections/result": {
+        body: { tone: "success", message: "Agenda partagé est connecté." },
+      },
     },
   });
   const stop = f.installOAuthReturn(window);

@@ -6,7 +6,10 @@ import { Notice } from "../design/components.jsx";
 import { takeOutcome, watchOutcome } from "./oauthReturn.js";
 
 export async function reportOutcome(outcome, request = call) {
-  const answer = await request("/auth/connections/result", { method: "POST", json: { receipt: outcome.receipt } });
+  const answer = await request("/auth/connections/result", {
+    method: "POST",
+    json: { receipt: outcome.receipt },
+  });
   return {
     tone: answer?.tone === "error" ? "error" : "success",
     text: typeof answer?.message === "string" ? answer.message : "",

@@ -55,7 +55,11 @@ export default function ToolsScreen() {
                 disabled={busy !== null}
                 aria-busy={busy === tool.provider ? true : undefined}
               >
-                {busy === tool.provider ? "Connexion…" : tool.connected ? "Ajouter un compte" : "Connecter"}
+                {busy === tool.provider
+                  ? "Connexion…"
+                  : tool.connected
+                    ? "Ajouter un compte"
+                    : "Connecter"}
               </Button>
             </li>
           ))}

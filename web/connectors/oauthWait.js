@@ -6,7 +6,11 @@ import { whenReturned } from "./oauthReturn.js";
 
 export const OAUTH_WAIT_MS = 10000;
 
-export function waitForOAuthReturn({ win = window, timeoutMs = OAUTH_WAIT_MS, cancel = cancelOAuthWait } = {}) {
+export function waitForOAuthReturn({
+  win = window,
+  timeoutMs = OAUTH_WAIT_MS,
+  cancel = cancelOAuthWait,
+} = {}) {
   let finish;
   const promise = new Promise((resolve) => {
     finish = resolve;

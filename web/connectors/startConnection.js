@@ -17,7 +17,8 @@ export async function startConnection(provider, { another = false } = {}) {
   const redirect = location.pathname + location.search + location.hash;
   const answer = await call(startPath(provider, { another, redirect }), { method: "POST" });
   const url = answer?.url;
-  if (typeof url !== "string") throw new Error("Le serveur n’a pas donné d’adresse de consentement.");
+  if (typeof url !== "string")
+    throw new Error("Le serveur n’a pas donné d’adresse de consentement.");
   if (!IN_DESKTOP_SHELL) {
     location.assign(url);
     return "left";

@@ -54,7 +54,11 @@ export function AssistantComposer() {
       />
       <div className="composer-actions">
         {dictation.available ? (
-          <button type="button" className="ds-button ds-button-secondary" onClick={() => (dictation.listening ? dictation.stop() : dictation.start(text))}>
+          <button
+            type="button"
+            className="ds-button ds-button-secondary"
+            onClick={() => (dictation.listening ? dictation.stop() : dictation.start(text))}
+          >
             {dictation.listening ? "Arrêter la dictée" : "Dicter"}
           </button>
         ) : null}

@@ -18,7 +18,8 @@ function SearchMode({ onClose }) {
     let live = true;
     const timer = setTimeout(() => {
       call("/search?q=" + encodeURIComponent(q)).then(
-        (answer) => live && (setResults(Array.isArray(answer?.results) ? answer.results : []), setError("")),
+        (answer) =>
+          live && (setResults(Array.isArray(answer?.results) ? answer.results : []), setError("")),
         (failure) => live && setError(messageOf(failure)),
       );
     }, 150);
@@ -37,7 +38,11 @@ function SearchMode({ onClose }) {
         placeholder="Rechercher un document…"
         aria-label="Rechercher un document"
       />
-      {error ? <p className="palette-error" role="alert">{error}</p> : null}
+      {error ? (
+        <p className="palette-error" role="alert">
+          {error}
+        </p>
+      ) : null}
       <ul className="palette-results">
         {results.map((r) => (
           <li key={r.key}>
@@ -90,8 +95,17 @@ export function CommandPalette({ mode, onClose }) {
     return () => window.removeEventListener("keydown", onKey);
   }, [onClose]);
   return (
-    <div className="palette-backdrop" onMouseDown={(e) => e.target === e.currentTarget && onClose()}>
-      <div ref={box} className="palette" role="dialog" aria-label="Palette de commandes" data-palette="">
+    <div
+      className="palette-backdrop"
+      onMouseDown={(e) => e.target === e.currentTarget && onClose()}
+    >
+      <div
+        ref={box}
+        className="palette"
+        role="dialog"
+        aria-label="Palette de commandes"
+        data-palette=""
+      >
         {mode === "search" ? <SearchMode onClose={onClose} /> : <DiscussMode onClose={onClose} />}
         <p className="palette-hint">
           {`${key}+K\u00a0: rechercher`}

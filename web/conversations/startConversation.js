@@ -2,7 +2,8 @@
 // the screen it came from as its context.
 import { call } from "../core/request.js";
 
-export const BUSY_MESSAGE = "Le fil est en train de s’ouvrir ; renvoyez ce message dans un instant.";
+export const BUSY_MESSAGE =
+  "Le fil est en train de s’ouvrir ; renvoyez ce message dans un instant.";
 // Nothing in the front chooses another level yet; the server applies its own meaning.
 export const NEW_CONVERSATION_LEVEL = "standard";
 

@@ -1,6 +1,14 @@
 // The signed-in app's context: the current route (kept in the fragment), navigation, the
 // signed-in user, the assistant's identity and the window's draft.
-import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState } from "react";
+import {
+  createContext,
+  useCallback,
+  useContext,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+} from "react";
 import { assistantIdentity, emitAssistantAvatar } from "./assistant.js";
 import { call } from "./request.js";
 import { can } from "./roles.js";
@@ -31,7 +39,9 @@ function writeFragment(route) {
 }
 
 export async function loadAssistantSettings(me) {
-  const rows = await call("/db/settings?select=key,value,user_id&key=in.(assistant.avatar,assistant.name)");
+  const rows = await call(
+    "/db/settings?select=key,value,user_id&key=in.(assistant.avatar,assistant.name)",
+  );
   return assistantIdentity(rows, me?.id);
 }
 
@@ -124,7 +134,21 @@ export function AppProvider({ me, refreshMe, signOut, children }) {
       draft,
       setDraft,
     }),
-    [route, visit, navigate, back, me, refreshMe, signOut, markSent, wasSent, identity, composeMode, consumeComposeMode, draft],
+    [
+      route,
+      visit,
+      navigate,
+      back,
+      me,
+      refreshMe,
+      signOut,
+      markSent,
+      wasSent,
+      identity,
+      composeMode,
+      consumeComposeMode,
+      draft,
+    ],
   );
   return <AppContext.Provider value={value}>{children}</AppContext.Provider>;
 }

@@ -1,7 +1,15 @@
 // The front's error record. Every failed request becomes one, with a French message that can
 // be shown as it is and a word on whether trying again makes sense.
 export class PublicError extends Error {
-  constructor({ code, message, retry = false, tone = "error", status = 0, payload = null, retryAfter = null }) {
+  constructor({
+    code,
+    message,
+    retry = false,
+    tone = "error",
+    status = 0,
+    payload = null,
+    retryAfter = null,
+  }) {
     super(message);
     this.name = "PublicError";
     this.code = code;
@@ -39,9 +47,19 @@ export function httpError(response, payload) {
   const status = response.status;
   const retryAfter = retryAfterOf(response);
   if (status >= 500) {
-    return new PublicError({ code: "server", message: MESSAGES.server, retry: true, status, payload, retryAfter });
+    return new PublicError({
+      code: "server",
+      message: MESSAGES.server,
+      retry: true,
+      status,
+      payload,
+      retryAfter,
+    });
   }
-  const told = payload && typeof payload.message === "string" && payload.message.trim() ? payload.message : null;
+  const told =
+    payload && typeof payload.message === "string" && payload.message.trim()
+      ? payload.message
+      : null;
   const code = status === 401 ? "unauthorized" : payload?.code || "refused";
   const fallback = status === 401 ? MESSAGES.unauthorized : MESSAGES.refused;
   return new PublicError({
@@ -60,10 +78,13 @@ export function httpError(response, payload) {
 export function messageOf(reason) {
   if (typeof reason === "string") return looksLikeNetwork(reason) ? MESSAGES.network : reason;
   if (reason instanceof PublicError) return reason.message;
-  if (reason instanceof TypeError || looksLikeNetwork(reason?.message ?? "")) return MESSAGES.network;
+  if (reason instanceof TypeError || looksLikeNetwork(reason?.message ?? ""))
+    return MESSAGES.network;
   return typeof reason?.message === "string" && reason.message ? reason.message : MESSAGES.server;
 }
 
 function looksLikeNetwork(text) {
-  return /failed to fetch|load failed|networkerror|network error|network request failed/i.test(text);
+  return /failed to fetch|load failed|networkerror|network error|network request failed/i.test(
+    text,
+  );
 }

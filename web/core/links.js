@@ -45,7 +45,10 @@ export function outsideAddress(link, pageOrigin) {
     return null;
   }
   if (!OUTSIDE_PROTOCOLS.has(address.protocol)) return null;
-  if ((address.protocol === "http:" || address.protocol === "https:") && address.origin === pageOrigin) {
+  if (
+    (address.protocol === "http:" || address.protocol === "https:") &&
+    address.origin === pageOrigin
+  ) {
     return null;
   }
   return address.href;

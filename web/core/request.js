@@ -38,7 +38,10 @@ async function readBody(response) {
 }
 
 // One fetch with a time-out; failures become PublicErrors, the body is parsed when it is JSON.
-export async function send(path, { method = "GET", json, form, headers = {}, token, timeout = TIMEOUT_MS } = {}) {
+export async function send(
+  path,
+  { method = "GET", json, form, headers = {}, token, timeout = TIMEOUT_MS } = {},
+) {
   const init = { method, headers: { ...headers } };
   if (json !== undefined) {
     init.headers["content-type"] = "application/json";

@@ -1,8 +1,33 @@
 // Hash routes: "screen[:key][/view[/linkType]]" or "pub:<key>".
 export const SCREENS = [
-  "home", "homeEmpty", "projects", "tasks", "automations", "docs", "favorites", "notifs", "fiche", "conv",
-  "settings", "profile", "connexion", "outils", "about", "company", "workspaces", "users", "types", "type",
-  "graph", "call", "capture", "bottomNav", "welcome", "start", "mail", "preferences",
+  "home",
+  "homeEmpty",
+  "projects",
+  "tasks",
+  "automations",
+  "docs",
+  "favorites",
+  "notifs",
+  "fiche",
+  "conv",
+  "settings",
+  "profile",
+  "connexion",
+  "outils",
+  "about",
+  "company",
+  "workspaces",
+  "users",
+  "types",
+  "type",
+  "graph",
+  "call",
+  "capture",
+  "bottomNav",
+  "welcome",
+  "start",
+  "mail",
+  "preferences",
 ];
 const KNOWN = new Set(SCREENS);
 const FICHE_VIEWS = new Set(["content", "edit", "document", "reader"]);
@@ -33,7 +58,10 @@ export function parseRoute(hash) {
   if (view === "links" && linkType) {
     route.view = "links";
     route.linkType = linkType;
-  } else if ((screen === "fiche" && FICHE_VIEWS.has(view)) || (screen === "tasks" && view === "all")) {
+  } else if (
+    (screen === "fiche" && FICHE_VIEWS.has(view)) ||
+    (screen === "tasks" && view === "all")
+  ) {
     route.view = view;
   }
   return route;

@@ -26,7 +26,12 @@ export function jwtPayload(token) {
   const part = token.split(".")[1];
   if (!part) return null;
   try {
-    const text = atob(part.replace(/-/g, "+").replace(/_/g, "/").padEnd(Math.ceil(part.length / 4) * 4, "="));
+    const text = atob(
+      part
+        .replace(/-/g, "+")
+        .replace(/_/g, "/")
+        .padEnd(Math.ceil(part.length / 4) * 4, "="),
+    );
     const bytes = Uint8Array.from(text, (c) => c.charCodeAt(0));
     const payload = JSON.parse(new TextDecoder().decode(bytes));
     return payload && typeof payload === "object" ? payload : null;
@@ -90,5 +95,7 @@ export function clearTokens() {
 }
 
 export function isTokenPair(value) {
-  return !!value && typeof value.access_token === "string" && typeof value.refresh_token === "string";
+  return (
+    !!value && typeof value.access_token === "string" && typeof value.refresh_token === "string"
+  );
 }

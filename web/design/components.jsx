@@ -1,6 +1,12 @@
 // The few components these screens need, drawn with the ds- classes over the design tokens.
 export function Button({ tone = "primary", className = "", ...props }) {
-  return <button type="button" className={`ds-button ds-button-${tone} ${className}`.trim()} {...props} />;
+  return (
+    <button
+      type="button"
+      className={`ds-button ds-button-${tone} ${className}`.trim()}
+      {...props}
+    />
+  );
 }
 
 export function Notice({ tone = "info", children, onClose, closeLabel = "Fermer" }) {

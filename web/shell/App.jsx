@@ -4,7 +4,13 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { takeDesktopSsoReturn } from "../core/bridge.js";
 import { messageOf } from "../core/errors.js";
 import { call, onSessionLost, send } from "../core/request.js";
-import { clearTokens, hasSession, isTokenPair, sessionGeneration, storeTokens } from "../core/session.js";
+import {
+  clearTokens,
+  hasSession,
+  isTokenPair,
+  sessionGeneration,
+  storeTokens,
+} from "../core/session.js";
 import { readKey, removeKey } from "../core/storage.js";
 import { AppProvider } from "../core/AppProvider.jsx";
 import { FailurePage } from "./FailurePage.jsx";
@@ -69,7 +75,10 @@ export function App() {
     signedOut();
   }, [signedOut]);
 
-  const failed = useCallback((error) => setState({ phase: "failed", message: messageOf(error) }), []);
+  const failed = useCallback(
+    (error) => setState({ phase: "failed", message: messageOf(error) }),
+    [],
+  );
 
   useEffect(() => onSessionLost(signedOut), [signedOut]);
 
@@ -84,7 +93,10 @@ export function App() {
           pair = await send("/auth/magic-link/validate", { method: "POST", json: { secret } });
         } catch (error) {
           if (error.status >= 400 && error.status < 500) {
-            setNotice({ kind: "error", text: "Ce lien de connexion a expiré ou a déjà servi. Demandez-en un nouveau." });
+            setNotice({
+              kind: "error",
+              text: "Ce lien de connexion a expiré ou a déjà servi. Demandez-en un nouveau.",
+            });
             return signedOut();
           }
           return failed(error);
@@ -138,7 +150,10 @@ export function App() {
 
   const afterReset = useCallback(() => {
     setPane(null);
-    setNotice({ kind: "info", text: "Votre mot de passe est changé. Connectez-vous avec le nouveau." });
+    setNotice({
+      kind: "info",
+      text: "Votre mot de passe est changé. Connectez-vous avec le nouveau.",
+    });
     signedOut();
   }, [signedOut]);
 

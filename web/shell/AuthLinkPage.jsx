@@ -17,7 +17,9 @@ function useHash() {
 
 export function AuthLinkPage({ destination }) {
   const secret = linkSecret(useHash());
-  const appLink = secret && desktopLink({ destination, host: location.host, secret, userAgent: navigator.userAgent });
+  const appLink =
+    secret &&
+    desktopLink({ destination, host: location.host, secret, userAgent: navigator.userAgent });
   return (
     <main className="signin">
       <Panel title="Connexion à Talvo" className="signin-panel">
@@ -29,7 +31,10 @@ export function AuthLinkPage({ destination }) {
                 {`Ouvrir l’application ${"Talvo"}`}
               </a>
             ) : null}
-            <Button tone={appLink ? "secondary" : "primary"} onClick={() => location.assign("/#secret=" + secret)}>
+            <Button
+              tone={appLink ? "secondary" : "primary"}
+              onClick={() => location.assign("/#secret=" + secret)}
+            >
               Continuer dans le navigateur
             </Button>
           </>

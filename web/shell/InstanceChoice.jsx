@@ -8,8 +8,10 @@ import { Button, Field, Notice } from "../design/components.jsx";
 export const REFUSALS = {
   empty: "Indiquez l’adresse de l’instance, par exemple entreprise.talvo.app.",
   space: "L’adresse d’une instance ne contient ni espace ni caractère de contrôle.",
-  invalid: "Cette adresse d’instance n’est pas valable. Indiquez un nom d’hôte, comme entreprise.talvo.app.",
-  storage: "Le choix de l’instance n’a pas pu être enregistré\u00a0: le stockage de cette fenêtre refuse l’écriture.",
+  invalid:
+    "Cette adresse d’instance n’est pas valable. Indiquez un nom d’hôte, comme entreprise.talvo.app.",
+  storage:
+    "Le choix de l’instance n’a pas pu être enregistré\u00a0: le stockage de cette fenêtre refuse l’écriture.",
 };
 
 // The shell sets this window's server at every page load, so a choice made here would not
@@ -17,7 +19,8 @@ export const REFUSALS = {
 export function ShellInstanceHint() {
   return (
     <p className="signin-hint">
-      Pour une autre instance, choisissez «{"\u00a0"}Nouvelle fenêtre{"\u00a0"}» dans le menu Instances.
+      Pour une autre instance, choisissez «{"\u00a0"}Nouvelle fenêtre{"\u00a0"}» dans le menu
+      Instances.
     </p>
   );
 }

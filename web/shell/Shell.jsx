@@ -19,12 +19,15 @@ const NAV = [
 ];
 
 function modalOpen() {
-  return !!document.querySelector("dialog[open], [role=dialog][aria-modal=true]:not([data-palette])");
+  return !!document.querySelector(
+    "dialog[open], [role=dialog][aria-modal=true]:not([data-palette])",
+  );
 }
 
 function Home() {
   const { assistant, me } = useApp();
-  const first = typeof me?.name === "string" && me.name.trim() ? me.name.trim().split(/\s+/)[0] : "";
+  const first =
+    typeof me?.name === "string" && me.name.trim() ? me.name.trim().split(/\s+/)[0] : "";
   return (
     <section className="screen home">
       <h1 className="screen-title">{first ? `Bonjour ${first}` : "Bonjour"}</h1>
@@ -53,7 +56,9 @@ function Conversation({ conversationKey }) {
 function Unavailable() {
   return (
     <section className="screen">
-      <p className="screen-empty">Cet écran n’est pas disponible dans cette version de l’application.</p>
+      <p className="screen-empty">
+        Cet écran n’est pas disponible dans cette version de l’application.
+      </p>
     </section>
   );
 }

@@ -8,7 +8,8 @@ import { startSso } from "./sso.js";
 
 function noticeOf(notice) {
   if (!notice) return null;
-  if (notice.kind === "sso") return { tone: "error", text: SSO_NOTICES[notice.word] ?? SSO_NOTICES.idp_error };
+  if (notice.kind === "sso")
+    return { tone: "error", text: SSO_NOTICES[notice.word] ?? SSO_NOTICES.idp_error };
   return { tone: notice.kind === "error" ? "error" : "info", text: notice.text };
 }
 
@@ -34,7 +35,10 @@ export function SignInPane({ notice, onNotice }) {
     setBusy(true);
     try {
       await requestMagicLink(address, "login");
-      tell({ kind: "info", text: `Un lien de connexion a été envoyé à ${address}. Ouvrez-le sur cet ordinateur.` });
+      tell({
+        kind: "info",
+        text: `Un lien de connexion a été envoyé à ${address}. Ouvrez-le sur cet ordinateur.`,
+      });
     } catch (error) {
       tell({ kind: "error", text: messageOf(error) });
     } finally {
@@ -46,7 +50,10 @@ export function SignInPane({ notice, onNotice }) {
     setBusy(true);
     try {
       await startSso();
-      tell({ kind: "info", text: "Terminez la connexion dans votre navigateur, puis revenez ici." });
+      tell({
+        kind: "info",
+        text: "Terminez la connexion dans votre navigateur, puis revenez ici.",
+      });
     } catch (error) {
       tell({ kind: "error", text: messageOf(error) });
     } finally {

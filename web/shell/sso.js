@@ -7,7 +7,13 @@ import { isTokenPair, storeTokens } from "../core/session.js";
 import { readKey, removeKey, writeKey } from "../core/storage.js";
 
 export const SSO_FLOW_KEY = "talvo.sso-flow";
-export const SSO_ERRORS = ["cancelled", "wrong_tenant", "refused", "invitation_expired", "idp_error"];
+export const SSO_ERRORS = [
+  "cancelled",
+  "wrong_tenant",
+  "refused",
+  "invitation_expired",
+  "idp_error",
+];
 
 export function base64url(bytes) {
   let text = "";
@@ -38,7 +44,8 @@ export async function startSso({ invitation } = {}) {
   const { verifier, challenge } = await pkcePair();
   const body = { target: IN_DESKTOP_SHELL ? "desktop" : "web", code_challenge: challenge };
   if (invitation) body.invitation = invitation;
-  const { authorize_url: url } = (await send("/auth/sso/start", { method: "POST", json: body })) ?? {};
+  const { authorize_url: url } =
+    (await send("/auth/sso/start", { method: "POST", json: body })) ?? {};
   if (typeof url !== "string") throw new Error("Le serveur n’a pas donné d’adresse de connexion.");
   writeKey(SSO_FLOW_KEY, JSON.stringify({ verifier, server: getBase() }), "sessionStorage");
   if (IN_DESKTOP_SHELL) await openOAuthConsent(url);
@@ -61,10 +68,14 @@ function takeFlow() {
 export async function completeSso(code) {
   const flow = takeFlow();
   if (!flow) return { notice: "failed" };
-  if (typeof flow.server === "string" && flow.server && flow.server !== getBase()) setServer(flow.server);
+  if (typeof flow.server === "string" && flow.server && flow.server !== getBase())
+    setServer(flow.server);
   let pair;
   try {
-    pair = await send("/auth/sso/exchange", { method: "POST", json: { sso_code: code, code_verifier: flow.verifier } });
+    pair = await send("/auth/sso/exchange", {
+      method: "POST",
+      json: { sso_code: code, code_verifier: flow.verifier },
+    });
   } catch (error) {
     if (error.status >= 400 && error.status < 500) return { notice: "failed" };
     throw error;

@@ -11,4 +11,6 @@ installOAuthReturn();
 installExternalLinks();
 
 const landing = landingOf(location.pathname);
-createRoot(document.getElementById("root")).render(landing ? <AuthLinkPage destination={landing} /> : <App />);
+createRoot(document.getElementById("root")).render(
+  landing ? <AuthLinkPage destination={landing} /> : <App />,
+);
