@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the Debian package and
-# its checks, the default build (unit, shell, web and end-to-end tests under Xvfb with a
-# D-Bus session), the same under ASan + UBSan, TSan over the tests that cross threads, then
-# the fuzzers for a short bounded time.
+# Installs what is missing, runs the checkers (formats, shellcheck, the front's lint), builds
+# everything and runs every test: the Debian package and its checks, the default build (unit,
+# shell, web and end-to-end tests under Xvfb with a D-Bus session), the same under ASan +
+# UBSan, TSan over the tests that cross threads, then the fuzzers for a short bounded time.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -27,6 +27,12 @@ echo "== format"
 git ls-files -z '*.cpp' '*.hpp' | xargs -0 clang-format --dry-run --Werror || status=1
 echo "== shellcheck"
 git ls-files -z '*.sh' .ci/run | xargs -0 shellcheck || status=1
+# prettier and eslint over the front, its tests and the page scripts, with the npm packages
+# the default build installs (its first step).
+echo "== lint"
+cmake --preset default -DTALVO_WERROR=$werror >/dev/null
+cmake --build --preset default --target front_deps
+scripts/lint.sh || status=1
 run_preset() {  # preset "build targets" [ctest args]
   local preset=$1 targets=$2
   shift 2
