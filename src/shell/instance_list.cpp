@@ -6,8 +6,10 @@
 #include "text_rules.hpp"
 
 namespace talvo {
+namespace {
 
-std::vector<InstanceRecord> parse_clouds(const std::optional<std::string>& content) {
+// Every line with an index, whatever its server.
+std::vector<InstanceRecord> indexed_lines(const std::optional<std::string>& content) {
   std::vector<InstanceRecord> out;
   if (!content) return out;
   std::string_view rest = *content;
@@ -28,6 +30,18 @@ std::vector<InstanceRecord> parse_clouds(const std::optional<std::string>& conte
     out.push_back(InstanceRecord{*index, std::string(line.substr(tab + 1))});
   }
   return out;
+}
+
+// A line whose server cannot name one gives no instance.
+std::vector<InstanceRecord> with_servers(std::vector<InstanceRecord> lines) {
+  std::erase_if(lines, [](const InstanceRecord& r) { return !names_server(r.server); });
+  return lines;
+}
+
+}  // namespace
+
+std::vector<InstanceRecord> parse_clouds(const std::optional<std::string>& content) {
+  return with_servers(indexed_lines(content));
 }
 
 uint32_t compute_next(const std::vector<InstanceRecord>& clouds,
@@ -56,8 +70,10 @@ CloudList load_cloud_list(const std::optional<std::string>& clouds_file,
                           const std::optional<std::string>& next_file,
                           const std::optional<std::string>& principal_file) {
   CloudList list;
-  list.clouds = parse_clouds(clouds_file);
-  list.next = compute_next(list.clouds, next_file);
+  const auto lines = indexed_lines(clouds_file);
+  list.clouds = with_servers(lines);
+  // A skipped line's index stays taken: its window's web data may still be on disk.
+  list.next = compute_next(lines, next_file);
   list.principal = compute_principal(list.clouds, principal_file);
   return list;
 }

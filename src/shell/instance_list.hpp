@@ -12,7 +12,9 @@
 
 namespace talvo {
 
-// Loading rules of the three files; contents are nothing when a file is absent.
+// Loading rules of the three files; contents are nothing when a file is absent. A `clouds`
+// line whose server cannot name one (names_server) is skipped, but its index still counts
+// for the next free index.
 std::vector<InstanceRecord> parse_clouds(const std::optional<std::string>& content);
 uint32_t compute_next(const std::vector<InstanceRecord>& clouds, const std::optional<std::string>& next_file);
 uint32_t compute_principal(const std::vector<InstanceRecord>& clouds,

@@ -6,6 +6,7 @@
 #include "instance_files.hpp"
 #include "instance_list.hpp"
 #include "page_commands.hpp"
+#include "server_names.hpp"
 #include "state.hpp"
 #include "text_rules.hpp"
 #include "windows.hpp"
@@ -23,7 +24,12 @@ std::string learned_host(std::string_view server) {
 void learn_cloud(host::Invoke& call, const host::App& app, const LearnCloudArgs& args) {
   const std::string host = learned_host(args.server);
   if (host.empty()) {
-    call.resolve(nullptr);
+    call.resolve(nullptr);  // the page has no server yet
+    return;
+  }
+  // Written as it is, a line feed or tab would split the `clouds` line at the next start.
+  if (!names_server(host)) {
+    call.reject(kServerRefused);
     return;
   }
   const uint32_t index = args.index;

@@ -17,6 +17,8 @@ namespace talvo {
 inline constexpr const char* kOAuthAddressRefused = "adresse refusée : seul https est autorisé";
 inline constexpr const char* kOAuthBusyElsewhere =
     "un consentement OAuth est déjà en cours dans une autre fenêtre";
+// learn_cloud's answer to a server that cannot name one (names_server).
+inline constexpr const char* kServerRefused = "serveur refusé : nom d’hôte invalide";
 
 // Another window may take over a consent once this much has passed since it was opened.
 inline constexpr std::chrono::seconds kOAuthWaitLimit{600};

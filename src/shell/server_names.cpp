@@ -2,6 +2,7 @@
 
 #include "build_settings.hpp"
 #include "host/url.hpp"
+#include "text_rules.hpp"
 
 namespace talvo {
 
@@ -12,6 +13,19 @@ std::string display_host(std::string_view server) {
 }
 
 namespace {
+
+bool is_host_text(std::string_view host) {
+  if (host.ends_with('.')) host.remove_suffix(1);  // the root's label
+  if (has_control_or_white_space(host)) return false;
+  for (size_t start = 0;;) {
+    const size_t dot = host.find('.', start);
+    const size_t end = dot == std::string_view::npos ? host.size() : dot;
+    if (end == start) return false;  // an empty label, or no host at all
+    if (dot == std::string_view::npos) return true;
+    start = dot + 1;
+  }
+}
+
 std::string ascii_lower(std::string_view s) {
   std::string out(s);
   for (char& c : out)
@@ -19,6 +33,10 @@ std::string ascii_lower(std::string_view s) {
   return out;
 }
 }  // namespace
+
+bool names_server(std::string_view server) {
+  return is_host_text(server) && is_host_text(display_host(server));
+}
 
 std::optional<std::string> normalize_server(std::string_view text) {
   if (text.empty()) return std::nullopt;
@@ -29,7 +47,7 @@ std::optional<std::string> normalize_server(std::string_view text) {
       url->pathname() != "/" || url->query() || url->fragment())
     return std::nullopt;
   // Anything the parser would have changed makes the text refused.
-  if (ascii_lower(text) != h || h.empty()) return std::nullopt;
+  if (ascii_lower(text) != h || !names_server(h)) return std::nullopt;
   return display_host(h);
 }
 

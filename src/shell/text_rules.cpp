@@ -56,6 +56,15 @@ std::string_view trim_white_space(std::string_view text) {
   return text;
 }
 
+bool has_control_or_white_space(std::string_view text) {
+  for (size_t p = 0; p < text.size();) {
+    uint32_t cp;
+    p += decode(text, p, cp);
+    if (cp < 0x20 || (cp >= 0x7f && cp <= 0x9f) || is_white_space(cp)) return true;
+  }
+  return false;
+}
+
 bool is_valid_utf8(std::string_view s) {
   size_t i = 0;
   while (i < s.size()) {

@@ -197,6 +197,26 @@ TEST(LearnCloud, RecordsTheHostWritesTheFilesAndRetitles) {
   EXPECT_FALSE(shell.window("cloud-9"));
 }
 
+TEST(LearnCloud, AHostThatNamesNoServerIsRefusedAndNothingWritten) {
+  Shell shell(testing::Files{{"clouds", "0\ta.org\n"}, {"next", "4"}});
+  const std::string clouds = *shell.file("clouds");
+  const int menus = shell.backend().menu_installs();
+  // A line feed or tab would make two instances of the file's one line at the next start.
+  for (const char* server : {"a.org\n7\tevil.org", "a.org\tb", "a b.org", " https://a\u00a0b.org/ ",
+                             "a\x01.org", ".", "https://../", "api.", "http://a..b/", "a\u2028b"}) {
+    for (uint32_t index : {0u, 7u}) {
+      auto a = shell.backend().call("main", "learn_cloud", {{"index", index}, {"server", server}});
+      EXPECT_FALSE(a.ok) << server;
+      EXPECT_EQ(a.value, kServerRefused) << server;
+    }
+  }
+  EXPECT_EQ(shell.clouds(), (CloudList{{{0, "a.org"}}, 4, 0}));
+  EXPECT_EQ(shell.file("clouds"), clouds);
+  EXPECT_EQ(shell.file("next"), "4");
+  EXPECT_EQ(shell.window("main")->title, "Talvo \u2014 a.org");
+  EXPECT_EQ(shell.backend().menu_installs(), menus);
+}
+
 TEST(LearnCloud, TheLastIndexLeavesNextAtTheMaximum) {
   Shell shell;
   ASSERT_TRUE(

@@ -131,6 +131,22 @@ TEST(SignInLinks, AnUnknownInstanceIsAddedOnceConfirmed) {
     EXPECT_EQ(shell.file(name).value_or("").find("s3cret"), std::string::npos) << name;
 }
 
+TEST(SignInLinks, ACloudThatNamesNoServerIsNoLink) {
+  // Once an entry for such a host was written, later links matched it without a question.
+  for (const char* cloud : {"api.", ".", "..", "%2e%2e", "api.."}) {
+    Shell shell(kTwoInstances);
+    load_principal(shell);
+    deliver(shell, {std::string("talvo://auth/login?cloud=") + cloud + "#secret=s3cret"});
+    deliver(shell, {std::string("talvo://docs?cloud=") + cloud});
+    EXPECT_TRUE(shell.backend().dialogs().empty()) << cloud;
+    EXPECT_EQ(instance_windows(shell), 1u) << cloud;
+    EXPECT_TRUE(links(shell).pending_auth_links.get().empty()) << cloud;
+    EXPECT_EQ(shell.clouds(), (CloudList{{{0, "a.org"}, {3, "api.b.org"}}, 4, 0})) << cloud;
+    EXPECT_EQ(shell.file("clouds"), "0\ta.org\n3\tapi.b.org\n") << cloud;
+    EXPECT_FALSE(evaluated(shell.window("main"), set_hash_js("docs"))) << cloud;
+  }
+}
+
 TEST(SignInLinks, CancellingDropsTheLink) {
   Shell shell(kTwoInstances);
   deliver(shell, {kSignInNew});

@@ -19,14 +19,18 @@ TEST(CloudsFile, LoadingRules) {
   } cases[] = {
       {"absent", std::nullopt, {}},
       {"empty", "", {}},
-      {"CR LF, plus sign, further tabs, no final LF", "1\th\r\n+2\tb\tc", {{1, "h"}, {2, "b\tc"}}},
+      {"CR LF, plus sign, no final LF", "1\th\r\n+2\tb", {{1, "h"}, {2, "b"}}},
       {"bad indexes skipped one by one",
        " 1\ta\n-1\tb\n+\tc\n\td\n4294967296\te\nnotab\n7\tok\n",
        {{7, "ok"}}},
       {"largest index", "4294967295\tmax\n", {{4294967295u, "max"}}},
-      {"empty server", "5\t\n", {{5, ""}}},
-      {"a CR on a last line without LF stays", "3\tx\r", {{3, "x\r"}}},
-      {"only one CR before LF is dropped", "3\tx\r\r\n", {{3, "x\r"}}},
+      // A server that names none gives no instance: empty or only dots, empty once shown,
+      // or with a tab, space or control character inside (a CR kept by the line rule).
+      {"servers that name none",
+       "1\t\n2\t.\n3\t..\n4\tapi.\n5\tb\tc\n6\ta b\n7\tx\x01y\n8\ta..b\n9\tok\n",
+       {{9, "ok"}}},
+      {"a CR on a last line without LF stays, and is refused", "2\tok\n3\tx\r", {{2, "ok"}}},
+      {"only one CR before LF is dropped", "3\tx\r\n4\ty\r\r\n", {{3, "x"}}},
       {"two plus signs", "++2\tx\n", {}},
       {"repeats are all kept", "1\ta\n1\tb\n2\ta\n", {{1, "a"}, {1, "b"}, {2, "a"}}},
       {"an empty line between", "1\ta\n\n2\tb\n", {{1, "a"}, {2, "b"}}},
@@ -53,6 +57,12 @@ TEST(CloudsFile, NextAndPrincipal) {
   } principal_cases[] = {{"0", 0}, {"x", 0}, {"5", 0}, {"2", 2}, {" 9\n", 9}, {std::nullopt, 0}};
   for (const auto& c : principal_cases)
     EXPECT_EQ(compute_principal(nine, c.file), c.expected) << c.file.value_or("(none)");
+}
+
+TEST(CloudsFile, ASkippedLineKeepsItsIndexTaken) {
+  // Its window's web data may still be on disk: no later instance gets the index.
+  const CloudList list = load_cloud_list("7\t..\n2\tb.org\n", std::nullopt, "7");
+  EXPECT_EQ(list, (CloudList{{{2, "b.org"}}, 8, 0}));
 }
 
 TEST(CloudsFile, SerialisesLinesWithoutEscaping) {
@@ -85,6 +95,43 @@ TEST(Hosts, DisplayHost) {
   EXPECT_EQ(display_host("example.com"), "example.com");
 }
 
+TEST(Hosts, NamesServer) {
+  struct Case {
+    std::string server;
+    bool names;
+  } cases[] = {
+      {"example.com", true},
+      {"Example.COM", true},  // stored as learned: the letter case stays
+      {"example.com.", true},
+      {"api.example.com", true},
+      {"192.168.0.1", true},
+      {"[::1]", true},
+      {"a", true},
+      {"", false},
+      {".", false},
+      {"..", false},
+      {"...", false},
+      {"api.", false},  // shows as nothing
+      {"api..", false},
+      {"a..b", false},
+      {".a", false},
+      {"a.b..", false},
+      {"a.org\n7\tevil.org", false},
+      {"a\tb", false},
+      {"a b", false},
+      {"a\rb", false},
+      {std::string("a\0b", 3), false},
+      {"a\x7f"
+       "b",
+       false},
+      {"a\u0085b", false},  // a control character beyond ASCII
+      {"a\u00a0b", false},  // white space beyond ASCII
+      {"a\u2028b", false},
+      {"a\u200bb", true},  // U+200B is neither
+  };
+  for (const auto& c : cases) EXPECT_EQ(names_server(c.server), c.names) << c.server;
+}
+
 TEST(Hosts, NormalizeServer) {
   struct Case {
     const char* text;
@@ -114,6 +161,14 @@ TEST(Hosts, NormalizeServer) {
       {"0x7f.0.0.1", std::nullopt},
       {"[0:0::1]", std::nullopt},
       {"a b", std::nullopt},
+      // Hosts that name no server, though the URL parser takes them.
+      {"api.", std::nullopt},
+      {"API.", std::nullopt},
+      {".", std::nullopt},
+      {"..", std::nullopt},
+      {"a..b", std::nullopt},
+      {".example.com", std::nullopt},
+      {"api..", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(normalize_server(c.text), c.expected) << c.text;
 }

@@ -28,6 +28,16 @@ TEST(LinkParsing, SignInLinks) {
       {"talvo://auth/login?cloud=api.exemple.fr#secret=abc", ParsedAuthLink{"exemple.fr", "abc"}},
       {"talvo://auth/login?cloud=api.talvo.app#secret=abc", ParsedAuthLink{"talvo.app", "abc"}},
       {"talvo://auth/login?cloud=exemple.fr%3A8443#secret=abc", std::nullopt},
+      // A cloud that names no server: empty once shown, or only dots, or an empty label.
+      {"talvo://auth/login?cloud=api.#secret=abc", std::nullopt},
+      {"talvo://auth/login?cloud=API.#secret=abc", std::nullopt},
+      {"talvo://auth/login?cloud=api..#secret=abc", std::nullopt},
+      {"talvo://auth/login?cloud=.#secret=abc", std::nullopt},
+      {"talvo://auth/login?cloud=..#secret=abc", std::nullopt},
+      {"talvo://auth/login?cloud=%2e%2e#secret=abc", std::nullopt},
+      {"talvo://auth/login?cloud=exemple..fr#secret=abc", std::nullopt},
+      {"talvo://auth/login?cloud=.exemple.fr#secret=abc", std::nullopt},
+      {"talvo://auth/login?cloud=exemple.fr.#secret=abc", ParsedAuthLink{"exemple.fr.", "abc"}},
       // Exactly one pair, and it is cloud; empty pieces around it are no pairs.
       {"talvo://auth/login?&&cloud=exemple.fr&#secret=abc", ParsedAuthLink{"exemple.fr", "abc"}},
       {"talvo://auth/login?cloud=exemple.fr&x=1#secret=abc", std::nullopt},
@@ -102,6 +112,10 @@ TEST(LinkParsing, NavigationLinks) {
       {"talvo://tasks?cloud=", std::nullopt},
       {"talvo://tasks?cloud=bad%20host&cloud=b.fr", std::nullopt},
       {"talvo://tasks?cloud=h.fr:99", std::nullopt},
+      {"talvo://tasks?cloud=api.", std::nullopt},
+      {"talvo://docs?cloud=..", std::nullopt},
+      {"talvo://new?cloud=%2E", std::nullopt},
+      {"talvo://node/d?cloud=a..b", std::nullopt},
   };
   for (const auto& c : cases) {
     auto got = parse_nav_link(url(c.text));

@@ -12,7 +12,18 @@ const SHOWN = new Map([
   ['api.talvo.app.', 'talvo.app.'],
 ]);
 
-// Node's host for an accepted text, or null when the text is refused.
+// Whether a host could name a server: no empty label, one final dot aside.
+function hasLabels(host) {
+  const bare = host.endsWith('.') ? host.slice(0, -1) : host;
+  return bare !== '' && bare.split('.').every((label) => label !== '');
+}
+
+function shownForm(host) {
+  return SHOWN.get(host) ?? (host.startsWith('api.') ? host.slice(4) : host);
+}
+
+// Node's host for an accepted text, or null when the text is refused: Node writes it back
+// unchanged, and it and its shown form name a server (Node takes "." or "api." as hosts).
 function nodeHost(text) {
   if (text === '') return null;
   let url;
@@ -23,6 +34,7 @@ function nodeHost(text) {
   }
   const lowered = text.replace(/[A-Z]/g, (c) => c.toLowerCase());
   if (url.username || url.password || url.href !== 'https://' + lowered + '/' || url.hostname === '') return null;
+  if (!hasLabels(url.host) || !hasLabels(shownForm(url.host))) return null;
   return url.host;
 }
 
@@ -31,7 +43,7 @@ const seeds = ['example.com', 'API.Example.com', 'api.talvo.app', 'a.b.c.d.e', '
   '127.0.0.1', '127.1', '0x7f.1', '010.0.0.1', '1.2.3.4.', '[::1]', '[0:0::1]', '[2001:DB8::1]', '[::ffff:1.2.3.4]',
   'exa%6dple.com', 'example.com.', 'localhost', 'a-b.com', '-a.com', 'a_b.com', 'ex ample.com', 'ÉCOLE.fr',
   'example.com:443', 'user@example.com', 'example.com/x', 'example.com?', 'example.com#', '1.2.3.256', '999999999999',
-  'fullwidthｅxample.com', 'a\u00adb.com', 'api.', ''];
+  'fullwidthｅxample.com', 'a\u00adb.com', 'api.', '', '.', '..', 'a..b', '.a.b', 'api..', 'API.'];
 const extras = ['', '.', ':', '/', '%', '%2e', '@', '\\', ' ', '\t', 'A', '0', '..', 'ß', '\u200d', '[', ']'];
 const inputs = new Set(seeds);
 let seed = 42;
