@@ -6,11 +6,14 @@ namespace talvo {
 
 bool web_guard_allows(const host::Window& /*window*/, const host::url::Url& target) {
   const std::string& scheme = target.scheme();
-  if (scheme != "http" && scheme != "https") return true;
   // Only the local origin itself may be shown. Here it is a custom scheme, so every http(s)
   // address is outside, http(s)://talvo.localhost:<port> included: that is a loopback
   // address any local listener can answer.
-  return target.origin() == host::kLocalOrigin;
+  if (scheme == "http" || scheme == "https") return false;
+  // The local scheme stands for the local origin's http(s): its other addresses (another
+  // host, a port, user information) serve nothing, and the page would be lost.
+  if (scheme == host::kLocalScheme) return host::on_local_origin(target);
+  return true;
 }
 
 namespace {

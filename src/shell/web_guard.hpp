@@ -1,4 +1,5 @@
-// Keeps every page on the local origin: http and https only for its host.
+// Keeps every page on the local origin: no http or https address, and of the local scheme
+// only the local origin itself.
 #pragma once
 
 #include <memory>

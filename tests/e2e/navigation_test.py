@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Where a window's pages may go: the local origin exactly, outside pages in frames only,
-never a loopback listener in the top frame. Seen from a loopback HTTP server the test runs
+never a loopback listener or another address of the local scheme in the top frame. Seen from a loopback HTTP server the test runs
 and from the windows' pixels."""
 
 import http.server
@@ -72,27 +72,33 @@ def eval_in(probe, label, script):
     assert probe.op("eval", label=label, script=script)["ok"]
 
 
-def other_addresses_of_the_local_origin_get_no_bridge_and_no_front(s):
+def other_addresses_of_the_local_scheme_keep_the_page(s):
     listener = Listener()
     try:
         page = "nav-report.html?report=%d" % listener.port
         probe = shell_pages(s, {"label": "main", "page": page, "title": "Sonde origine"})
+        here = LOCAL + "/" + page
         # The local origin itself: the page is served and has the bridge.
         s.wait_until(lambda: listener.reports(), what="the local page's report")
-        assert listener.reports() == [{"href": LOCAL + "/" + page, "origin": LOCAL, "bridge": "object"}], \
-            listener.reports()
+        assert listener.reports() == [{"href": here, "origin": LOCAL, "bridge": "object"}], listener.reports()
+        # Its report may come before its load is over: no load after this one is to come.
+        probe.expect(event="load", label="main", kind="finished", url=here, timeout=30)
         # The same scheme with another host, or the host with a port or with user information:
-        # the navigation rule lets the top frame go there (it is no network address), but
-        # nothing answers with the front, so no page runs there, with or without a bridge.
-        for other in ("app://other.localhost/", "app://talvo.localhost:8080/", "app://user@talvo.localhost/",
-                      "app://u:p@talvo.localhost/"):
+        # nothing answers there with the front, so the navigation rule keeps the top frame
+        # where it is, as for any address that is not the local origin.
+        for other in ("app://sub.talvo.localhost/", "app://other.localhost/", "app://talvo.localhost:8080/",
+                      "app://user@talvo.localhost/", "app://u:p@talvo.localhost/"):
             since = probe.mark()
             address = other + page
-            eval_in(probe, "main", "location.href = %s;" % json.dumps(address))
-            # A page's load finishes only once its image has been fetched: by then a served
-            # page would have reported.
-            probe.expect(event="load", label="main", kind="finished", url=address, since=since, timeout=30)
-            assert len(listener.reports()) == 1, (other, listener.reports())
+            # A moment after leaving, the page tells where it still is: a page that had gone
+            # would tell nothing.
+            eval_in(probe, "main", "location.href = %s; setTimeout(() => window.shellBridge.invoke("
+                    "'probe.report', {page: 'stayed', href: location.href}), 1500);" % json.dumps(address))
+            report = probe.expect(event="report", label="main", data={"page": "stayed"}, since=since, timeout=30)
+            assert report["data"]["href"] == here, (other, report)
+            assert probe.matching(event="load", label="main", since=since) == [], other
+            assert probe.op("url", label="main")["value"] == here, other
+        assert len(listener.reports()) == 1, listener.reports()
     finally:
         listener.close()
 
@@ -134,5 +140,5 @@ def loopback_page_is_unreachable_from_a_window(s):
 
 
 if __name__ == "__main__":
-    harness.main(other_addresses_of_the_local_origin_get_no_bridge_and_no_front, outside_frame_loads_top_frame_stays,
+    harness.main(other_addresses_of_the_local_scheme_keep_the_page, outside_frame_loads_top_frame_stays,
                  loopback_page_is_unreachable_from_a_window)

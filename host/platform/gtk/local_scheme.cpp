@@ -26,21 +26,17 @@ void free_body(gpointer body) {
   delete static_cast<Bytes*>(body);
 }
 
-// The scheme serves exactly one origin: its fixed host, with no port and no user name or
-// password. Any other address of the scheme (another host, a port, user information) is no
-// origin of ours, so it gets no page of the front.
-std::optional<url::Url> on_local_origin(const char* address) {
+// The scheme serves exactly one origin: any other address of the scheme (another host, a
+// port, user information) is no origin of ours, so it gets no page of the front.
+std::optional<url::Url> served_address(const char* address) {
   auto parsed = url::parse(address ? address : "");
-  if (!parsed || parsed->scheme() != kLocalScheme || parsed->host() != std::string(kLocalHost) ||
-      parsed->port() || !parsed->username().empty() || !parsed->password().empty() ||
-      parsed->has_opaque_path())
-    return std::nullopt;
+  if (!parsed || !on_local_origin(*parsed)) return std::nullopt;
   return parsed;
 }
 
 void on_request(WebKitURISchemeRequest* request, gpointer user_data) {
   const auto* data = static_cast<const SchemeData*>(user_data);
-  const auto address = on_local_origin(webkit_uri_scheme_request_get_uri(request));
+  const auto address = served_address(webkit_uri_scheme_request_get_uri(request));
   if (!address || !data->assets) {
     finish_with_error(request, "no such origin");
     return;

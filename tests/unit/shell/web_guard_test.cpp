@@ -22,7 +22,21 @@ TEST(WebGuard, KeepsPagesOnTheLocalOrigin) {
       {"http://127.0.0.1/", false},
       {"http://[::1]/", false},
       {"app://talvo.localhost/index.html", true},
-      {"APP://TALVO.LOCALHOST/index.html#x", true},  // judged after the parser lowers it
+      {"APP://talvo.localhost/index.html#x", true},  // judged after the parser lowers the scheme
+      {"app://talvo.localhost", true},
+      {"app://talvo.localhost/x?q=1#f", true},
+      // The local scheme stands for the local origin exactly: its other addresses serve
+      // nothing, and the page would be lost.
+      {"app://sub.talvo.localhost/", false},
+      {"app://talvo.localhost.evil.com/", false},
+      {"app://other.localhost/index.html", false},
+      {"app://talvo.localhost:8080/", false},
+      {"app://user@talvo.localhost/", false},
+      {"app://u:p@talvo.localhost/", false},
+      {"app:///index.html", false},
+      {"app:talvo.localhost", false},
+      {"APP://Sub.Talvo.Localhost/", false},
+      {"app://TALVO.LOCALHOST/", false},  // the scheme's host is opaque: kept as written
       {"about:blank", true},
       {"data:text/html,hi", true},
       {"blob:app://talvo.localhost/1234", true},

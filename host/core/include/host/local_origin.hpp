@@ -5,8 +5,16 @@
 
 namespace host {
 
+namespace url {
+class Url;
+}
+
 inline constexpr const char* kLocalScheme = "app";
 inline constexpr const char* kLocalHost = "talvo.localhost";
 inline constexpr const char* kLocalOrigin = "app://talvo.localhost";
+
+// Whether an address is on the local origin exactly: its scheme and host, with no port, user
+// name or password. No other address of the local scheme serves anything.
+bool on_local_origin(const url::Url& address);
 
 }  // namespace host
