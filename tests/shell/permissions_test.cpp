@@ -32,6 +32,13 @@ TEST(Permissions, FrameworkAndFacilityCommandsFromEveryShellWindow) {
       {"host:window.hide", {}, "command host:window.hide not allowed"},
       {"host:window.close", {}, "command host:window.close not allowed"},
       {"host:window.set_title", {}, "command host:window.set_title not allowed"},
+      {"host:window.set_resizable", {{"value", true}}, "command host:window.set_resizable not allowed"},
+      {"host:window.unmaximize", {}, "command host:window.unmaximize not allowed"},
+      {"host:window.center", {}, "command host:window.center not allowed"},
+      {"host:window.set_min_size", {}, "command host:window.set_min_size not allowed"},
+      {"host:window.set_decorations", {{"value", false}}, "command host:window.set_decorations not allowed"},
+      {"host:webview.print", {}, "command host:webview.print not allowed"},
+      {"host:app.set_theme", {}, "command host:app.set_theme not allowed"},
       {"host:clipboard.write_text", {{"text", "x"}}, "command host:clipboard.write_text not allowed"},
       {"host:updater.check", {}, "command host:updater.check not allowed"},
       {"host:dialog.message", {{"message", "x"}}, "command host:dialog.message not allowed"},
@@ -40,6 +47,7 @@ TEST(Permissions, FrameworkAndFacilityCommandsFromEveryShellWindow) {
       {"host:global-shortcut.register", {}, "command host:global-shortcut.register not allowed"},
       {"host:opener.open_path", {{"path", "/etc"}}, "command host:opener.open_path not allowed"},
       {"host:nothing.here", {}, "command host:nothing.here not found"},
+      {"host:window.fly", {}, "command host:window.fly not found"},
       {"no_such_command", {}, "command no_such_command not found"},
   };
   for (const char* label : {"main", "cloud-3", "call"}) {
