@@ -122,7 +122,8 @@ host::Result<host::Capability> resolve_capability() {
   capability.allowed["host:opener.open_url"] = {host::CommandGrant{{}, windows, true},
                                                 host::CommandGrant{1u, windows, true}};
   capability.command_scopes[1] = host::Scope{{"maps:*", "geo:*", "sms:*"}, {}};
-  capability.global_scopes["opener"] = host::Scope{{"mailto:*", "tel:*", "http://*", "https://*"}, {}};
+  // Outside pages may name any port: "http(s)://*" alone means the default port only.
+  capability.global_scopes["opener"] = host::Scope{{"mailto:*", "tel:*", "http://*:*", "https://*:*"}, {}};
   return capability;
 }
 

@@ -23,6 +23,8 @@ TEST(Opener, LaunchesTheSerialisedAddressItChecked) {
       {"https:example.com\\path", "https://example.com/path"},
       {"https://ex\xC3\xA4mple.com/", "https://xn--exmple-cua.com/"},
       {"MAILTO:a@b.c", "mailto:a@b.c"},
+      {"https://example.com:443/x", "https://example.com/x"},  // the default port is no port
+      {"http://localhost:03000", "http://localhost:3000/"},
   };
   std::vector<std::string> launched;
   for (const auto& c : cases) {

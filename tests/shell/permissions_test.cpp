@@ -73,6 +73,8 @@ TEST(Permissions, OpenerScopes) {
     bool opens;
   } cases[] = {{"https://example.com/a?b#c", true},
                {"http://example.com/", true},
+               {"https://example.com:8443/", true},
+               {"http://localhost:3000/", true},
                {"mailto:a@b.c", true},
                {"tel:+33123456", true},
                {"geo:0,0?q=Paris", true},

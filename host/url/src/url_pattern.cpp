@@ -1,8 +1,8 @@
-// The two URL pattern forms a scheme allow-list needs, matched as the URL Pattern
+// The three URL pattern forms a scheme allow-list needs, matched as the URL Pattern
 // Standard compiles them: "<scheme>://*" (and "<scheme>:*" for a special scheme) gives
-// hostname "*" and, having a hostname but no port, port ""; "<scheme>:*" for other
-// schemes goes straight to the pathname, which sets hostname "" and port "". Every
-// component not named is "*".
+// hostname "*" and, having a hostname but no port, port ""; "<scheme>://*:*" gives
+// hostname and port "*"; "<scheme>:*" for other schemes goes straight to the pathname,
+// which sets hostname "" and port "". Every component not named is "*".
 #include "host/url.hpp"
 #include "scheme.hpp"
 
@@ -35,15 +35,18 @@ bool matches_url_pattern(std::string_view pattern, const Url& url) {
   if (!scheme) return false;
   const std::string_view rest = pattern.substr(colon + 1);
   bool any_host = false;
+  bool any_port = false;
   if (rest == "//*") {
     any_host = true;
+  } else if (rest == "//*:*") {
+    any_host = any_port = true;
   } else if (rest == "*") {
     any_host = detail::is_special_scheme(*scheme);
   } else {
     return false;
   }
   if (url.scheme() != *scheme) return false;
-  if (url.port()) return false;  // port "" matches only the default port
+  if (url.port() && !any_port) return false;  // port "" matches only the default port
   return any_host || url.hostname().empty();
 }
 

@@ -1,7 +1,7 @@
-// A window program under the shell's own page rules: its navigation rule (the web-guard
-// facility) and its page permissions, on the GTK backend, showing the backend probe's test
-// pages. Windows come from --window <json> ({"label", "page", "title", "width", "height"});
-// operations from standard input, one JSON object a line ({"id", "op": "eval" | "url",
+// A window program under the shell's own page rules: its URL opener (with its page script),
+// its navigation rule (the web-guard facility) and its page permissions, on the GTK backend,
+// showing the backend probe's test pages. Windows come from --window <json> ({"label", "page", "title",
+// "width", "height"}); operations from standard input, one JSON object a line ({"id", "op": "eval" | "url",
 // "label", "script"}). Page loads, page reports (the page command probe.report) and answers
 // go to standard output as JSON lines.
 //
@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
   }
 
   host::Builder builder;
+  builder.plugin(host::opener_facility());
   builder.plugin(talvo::web_guard_facility());
   if (shell_hooks) builder.plugin(host::dialog_facility());
   builder

@@ -84,6 +84,11 @@ TEST(UrlPattern, MatchesTable) {
       {"https://*", "https://[::1]/", true},
       {"https://*", "http://x", false},
       {"https://*", "wss://x", false},
+      {"https://*:*", "https://x:8443/", true},  // any port
+      {"https://*:*", "https://x/", true},
+      {"https://*:*", "https://u:p@x:1/a?q#f", true},
+      {"http://*:*", "http://localhost:3000/", true},
+      {"http://*:*", "https://x:8443/", false},
       {"https:*", "https://x/p", true},  // special: same as "https://*"
       {"HTTPS://*", "https://x", true},
       {"http://*", "http://x", true},
@@ -116,7 +121,8 @@ TEST(UrlPattern, MatchesTable) {
       {"a.b-c:*", "a.b-c:x", true},
       // Unsupported forms never match.
       {"https://*.example.com", "https://a.example.com", false},
-      {"https://*:*", "https://x:8443", false},
+      {"https://*:443", "https://x", false},
+      {"https://*:*/*", "https://x:8443/", false},
       {"https://*/*", "https://x/", false},
       {"https://x", "https://x", false},
       {"web+app:*", "web+app:x", false},

@@ -86,15 +86,16 @@ std::vector<std::pair<std::string, std::string>> parse_form_urlencoded(std::stri
 std::string percent_decode(std::string_view input);
 
 // Whether url matches a URL pattern, with the URL Pattern Standard's meaning, for the
-// two forms a scheme allow-list needs (scheme: ASCII letter, then letters, digits, '-', '.'):
-//   "<scheme>://*"  any URL of that scheme whose port is the scheme's default (or none);
-//                   host, user, password, path, query and fragment are free.
-//   "<scheme>:*"    the same when the scheme is special (http, https, ws, wss, ftp, file);
-//                   otherwise, also no host: "mailto:*" matches "mailto:a@b" but not
-//                   "mailto://h/a".
+// three forms a scheme allow-list needs (scheme: ASCII letter, then letters, digits, '-', '.'):
+//   "<scheme>://*"    any URL of that scheme whose port is the scheme's default (or none);
+//                     host, user, password, path, query and fragment are free.
+//   "<scheme>://*:*"  any URL of that scheme, whatever its port.
+//   "<scheme>:*"      the same as "<scheme>://*" when the scheme is special (http, https,
+//                     ws, wss, ftp, file); otherwise, also no host: "mailto:*" matches
+//                     "mailto:a@b" but not "mailto://h/a".
 // A pattern's scheme is compared case-insensitively (patterns canonicalise it). Every
-// other form (named groups, regular expressions, fixed hosts or paths, explicit ports,
-// '+' in the scheme, a base URL) is not supported and returns false.
+// other form (named groups, regular expressions, fixed hosts, ports or paths, '+' in the
+// scheme, a base URL) is not supported and returns false.
 bool matches_url_pattern(std::string_view pattern, const Url& url);
 
 }  // namespace host::url
