@@ -48,7 +48,10 @@ std::optional<std::string> normalize_server(std::string_view text) {
     return std::nullopt;
   // Anything the parser would have changed makes the text refused.
   if (ascii_lower(text) != h || !names_server(h)) return std::nullopt;
-  return display_host(h);
+  // A new instance stores the shown form as its server ("api.api." would show as nothing).
+  std::string shown = display_host(h);
+  if (!names_server(shown)) return std::nullopt;
+  return shown;
 }
 
 }  // namespace talvo

@@ -133,7 +133,7 @@ TEST(SignInLinks, AnUnknownInstanceIsAddedOnceConfirmed) {
 
 TEST(SignInLinks, ACloudThatNamesNoServerIsNoLink) {
   // Once an entry for such a host was written, later links matched it without a question.
-  for (const char* cloud : {"api.", ".", "..", "%2e%2e", "api.."}) {
+  for (const char* cloud : {"api.", ".", "..", "%2e%2e", "api..", "api.api."}) {
     Shell shell(kTwoInstances);
     load_principal(shell);
     deliver(shell, {std::string("talvo://auth/login?cloud=") + cloud + "#secret=s3cret"});

@@ -169,6 +169,8 @@ TEST(Hosts, NormalizeServer) {
       {"a..b", std::nullopt},
       {".example.com", std::nullopt},
       {"api..", std::nullopt},
+      {"api.api.", std::nullopt},  // shows as "api.", which a new instance would store
+      {"api.api.x", "api.x"},
   };
   for (const auto& c : cases) EXPECT_EQ(normalize_server(c.text), c.expected) << c.text;
 }

@@ -32,6 +32,7 @@ TEST(LinkParsing, SignInLinks) {
       {"talvo://auth/login?cloud=api.#secret=abc", std::nullopt},
       {"talvo://auth/login?cloud=API.#secret=abc", std::nullopt},
       {"talvo://auth/login?cloud=api..#secret=abc", std::nullopt},
+      {"talvo://auth/login?cloud=API.API.#secret=abc", std::nullopt},
       {"talvo://auth/login?cloud=.#secret=abc", std::nullopt},
       {"talvo://auth/login?cloud=..#secret=abc", std::nullopt},
       {"talvo://auth/login?cloud=%2e%2e#secret=abc", std::nullopt},

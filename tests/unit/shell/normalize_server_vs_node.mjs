@@ -34,7 +34,9 @@ function nodeHost(text) {
   }
   const lowered = text.replace(/[A-Z]/g, (c) => c.toLowerCase());
   if (url.username || url.password || url.href !== 'https://' + lowered + '/' || url.hostname === '') return null;
-  if (!hasLabels(url.host) || !hasLabels(shownForm(url.host))) return null;
+  // The shown form is what a new instance stores, so its own shown form counts too.
+  const shown = shownForm(url.host);
+  if (!hasLabels(url.host) || !hasLabels(shown) || !hasLabels(shownForm(shown))) return null;
   return url.host;
 }
 
@@ -43,7 +45,7 @@ const seeds = ['example.com', 'API.Example.com', 'api.talvo.app', 'a.b.c.d.e', '
   '127.0.0.1', '127.1', '0x7f.1', '010.0.0.1', '1.2.3.4.', '[::1]', '[0:0::1]', '[2001:DB8::1]', '[::ffff:1.2.3.4]',
   'exa%6dple.com', 'example.com.', 'localhost', 'a-b.com', '-a.com', 'a_b.com', 'ex ample.com', 'ÉCOLE.fr',
   'example.com:443', 'user@example.com', 'example.com/x', 'example.com?', 'example.com#', '1.2.3.256', '999999999999',
-  'fullwidthｅxample.com', 'a\u00adb.com', 'api.', '', '.', '..', 'a..b', '.a.b', 'api..', 'API.'];
+  'fullwidthｅxample.com', 'a\u00adb.com', 'api.', '', '.', '..', 'a..b', '.a.b', 'api..', 'API.', 'api.api.', 'API.API.'];
 const extras = ['', '.', ':', '/', '%', '%2e', '@', '\\', ' ', '\t', 'A', '0', '..', 'ß', '\u200d', '[', ']'];
 const inputs = new Set(seeds);
 let seed = 42;
