@@ -1,11 +1,13 @@
 // Every link parser on arbitrary text: never a crash, and what they accept keeps the forms'
-// own rules (a sign-in secret without '&' or '=', results within their sets and lengths).
+// own rules (a sign-in secret without '&' or '=', an instance's host that names a server,
+// results within their sets and lengths).
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "host/url.hpp"
 #include "link_parsing.hpp"
+#include "server_names.hpp"
 
 namespace {
 void check(bool ok) {
@@ -20,10 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!link) continue;
     if (auto auth = talvo::parse_auth_link(*link)) {
       check(!auth->secret.empty() && auth->secret.find_first_of("&=") == std::string::npos);
-      check(!auth->cloud.empty());
+      check(talvo::names_server(auth->cloud));
     }
     auto nav = talvo::parse_nav_link(*link);
-    if (nav) check(!nav->target.empty());
+    if (nav) check(!nav->target.empty() && (!nav->cloud || talvo::names_server(*nav->cloud)));
     if (auto oauth = talvo::parse_oauth_return(*link)) {
       if (oauth->starts_with("result:")) {
         const std::string value = oauth->substr(7);

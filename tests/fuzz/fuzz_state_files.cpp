@@ -1,5 +1,5 @@
-// The state-file loading rules on arbitrary bytes: never a crash, and what loads writes
-// back to a file that loads the same list.
+// The state-file loading rules on arbitrary bytes: never a crash, every server loaded names
+// one, and what loads writes back to a file that loads the same list.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -17,15 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const auto& entry : list.clouds) {
     if (entry.index >= list.next && list.next != UINT32_MAX) std::abort();
   }
-  // A list whose servers hold no LF and end in no CR writes back to the same list.
-  bool plain = true;
-  for (const auto& entry : list.clouds) {
-    if (entry.server.find('\n') != std::string::npos ||
-        (!entry.server.empty() && entry.server.back() == '\r'))
-      plain = false;
-  }
-  if (plain && talvo::parse_clouds(talvo::serialize_instances(list.clouds)) != list.clouds) std::abort();
+  // Every server names one, so the list writes back to a file that loads the same list.
+  for (const auto& entry : list.clouds)
+    if (!talvo::names_server(entry.server)) std::abort();
+  if (talvo::parse_clouds(talvo::serialize_instances(list.clouds)) != list.clouds) std::abort();
   (void)talvo::trim_white_space(text);
-  (void)talvo::normalize_server(text);
+  if (auto shown = talvo::normalize_server(text); shown && !talvo::names_server(*shown)) std::abort();
   return 0;
 }

@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (const std::size_t newline = input.find('\n'); newline != std::string_view::npos) {
     if (const auto base = host::url::parse(input.substr(0, newline))) {
       if (const auto url = host::url::parse(input.substr(newline + 1), &*base)) check(*url);
-      for (const char* pattern : {"https://*", "mailto:*", "file:*", "sc://*"}) {
+      for (const char* pattern : {"https://*", "https://*:*", "mailto:*", "file:*", "sc://*"}) {
         (void)host::url::matches_url_pattern(pattern, *base);
       }
       (void)host::url::matches_url_pattern(input.substr(newline + 1), *base);
