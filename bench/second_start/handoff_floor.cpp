@@ -41,7 +41,7 @@ class BareBackend final : public host::Backend {
     code_ = code;
     wake_.notify_one();
   }
-  void restart() override {}
+  void restart(std::vector<std::string>) override {}
   host::Result<std::unique_ptr<host::NativeWindow>> create_window(
       const std::shared_ptr<host::WindowCore>&) override {
     return host::error(host::ErrorKind::unavailable, "no windows here");

@@ -33,7 +33,9 @@ host::Result<void> update_once(const host::App& app) {
   }
   HOST_TRY(updater.download_and_install(*offered));
   show_update_banner(app);
-  app.restart();
+  // The links the program was started with were routed once: a sign-in secret is spent, an
+  // OAuth or SSO return answered. The new program starts as from its icon.
+  app.restart(host::Relaunch::program_only);
   return {};
 }
 

@@ -1,17 +1,19 @@
 #!/usr/bin/env python3
 """A real update: the program at 1.59.0 finds 1.60.0 on a local HTTPS server (its own test
 certificate authority, a minisign key made for the test), installs it without asking,
-shows its banner and restarts into the new program."""
+shows its banner and restarts into the new program, with the program's path alone."""
 
 import base64
 import hashlib
 import json
 import os
+import secrets
 import shutil
 import subprocess
 
 import harness
 
+IDENTIFIER = "com.kelmora.talvo.e2e.update"  # the probe's own (tests/e2e/update_probe)
 SUPPORT = os.environ.get("TALVO_TEST_SUPPORT") or os.path.join(harness.REPO, "tests", "support")
 
 
@@ -34,7 +36,10 @@ def main_window(s):
                  what="the principal window")
 
 
-def installs_the_newer_build(s):
+def newer_build_served(s):
+    """The new build published on a local server, and a copy of the old one installed: gives
+    the installed program, the new build, the server's root and the environment that points
+    the program's updater at the server."""
     old = harness.program("UPDATE_OLD", "build/*/tests/e2e/update_probe/talvo-update-probe-1_59_0")
     new = harness.program("UPDATE_NEW", "build/*/tests/e2e/update_probe/talvo-update-probe-1_60_0")
     tls = os.path.join(s.root, "tls")
@@ -60,9 +65,15 @@ def installs_the_newer_build(s):
     os.makedirs(os.path.dirname(installed))
     shutil.copy2(old, installed)
     os.chmod(installed, 0o755)
-    app = s.start([installed], env={"TALVO_E2E_UPDATE_ENDPOINT": "https://127.0.0.1:%d/latest.json" % port,
-                                    "TALVO_E2E_UPDATE_PUBKEY": b64(os.path.join(tls, "minisign.pub")),
-                                    "TALVO_E2E_UPDATE_CA": os.path.join(tls, "ca.pem")}, name="talvo")
+    env = {"TALVO_E2E_UPDATE_ENDPOINT": "https://127.0.0.1:%d/latest.json" % port,
+           "TALVO_E2E_UPDATE_PUBKEY": b64(os.path.join(tls, "minisign.pub")),
+           "TALVO_E2E_UPDATE_CA": os.path.join(tls, "ca.pem")}
+    return installed, new, root, env
+
+
+def installs_the_newer_build(s):
+    installed, new, root, env = newer_build_served(s)
+    app = s.start([installed], env=env, name="talvo")
     first = app.expect(event="started", version="1.59.0")
     main_window(s)
 
@@ -82,5 +93,39 @@ def installs_the_newer_build(s):
     assert len(app.matching(event="started")) == 2
 
 
+def cmdline(pid):
+    with open("/proc/%d/cmdline" % pid, "rb") as f:
+        return f.read().split(b"\0")[:-1]
+
+
+def restarts_without_the_start_link(s):
+    """Started with a sign-in link, the program signs in once: the new build, started by the
+    update's restart, gets the program's path alone, so it neither opens the instance's window
+    nor asks about the link again."""
+    installed, _, _, env = newer_build_served(s)
+    host = "talvo-e2e-update.invalid"
+    state = os.path.join(s.config_home, IDENTIFIER)
+    os.makedirs(state)
+    with open(os.path.join(state, "clouds"), "w") as f:
+        f.write("1\t%s\n" % host)
+    link = "talvo://auth/login?cloud=%s#secret=%s" % (host, "e2e-" + secrets.token_urlsafe(24))
+    instance = "Talvo \u2014 " + host
+    app = s.start([installed, link], env=env, name="talvo")
+    first = app.expect(event="started", version="1.59.0")
+    assert cmdline(app.pid) == [installed.encode(), link.encode()]
+    # The old build routes the link: the instance's window opens for its sign-in.
+    s.wait_window(title=instance)
+
+    again = app.expect(event="started", version="1.60.0", timeout=60)
+    assert again["pid"] == first["pid"], (first, again)
+    assert cmdline(app.pid) == [installed.encode()], cmdline(app.pid)
+    main_window(s)
+    # The old build's windows went with it; the new one routes no link.
+    s.wait_no_window(title=instance)
+    s.stays(lambda: not s.find_windows(title=instance) and not s.find_windows(title="Lien de connexion"), 8,
+            what="no sign-in after the restart")
+    assert app.running()
+
+
 if __name__ == "__main__":
-    harness.main(installs_the_newer_build)
+    harness.main(installs_the_newer_build, restarts_without_the_start_link)

@@ -20,11 +20,13 @@ class UpdateCheck : public ::testing::Test {
   }
 
   // The shell with the updater pointed at the test server; its own start-up check held back.
-  void start() {
+  // argv: the program's arguments, when not the fake's own.
+  void start(std::optional<std::vector<std::string>> argv = std::nullopt) {
     shell_.emplace(
         testing::Files{},
         [&](host::headless::HeadlessBackend&, host::headless::FakeEnvironment& env) {
           env.set_executable_path(executable_);
+          if (argv) env.set_process(*argv, "/");
         },
         [&](host::Context& context) {
           context.config.facilities["updater"] = {{"endpoints", {server_.url("latest.json")}},
@@ -163,6 +165,29 @@ TEST_F(UpdateCheck, AMinorReleaseInstallsWithoutAskingThenBannerAndRestart) {
         << label;
   EXPECT_EQ(shell_->environment().fake_clock().slept() - slept, std::chrono::seconds(4));
   EXPECT_EQ(backend().restarts(), 1);
+}
+
+// The new program starts as from its icon: a link it was started with was acted on by the
+// old one (a sign-in secret is spent, an OAuth or SSO return answered).
+TEST_F(UpdateCheck, TheRestartStartsTheProgramWithItsPathOnly) {
+  const std::string program = "/opt/talvo/bin/talvo";
+  struct Case {
+    std::vector<std::string> argv;
+    std::vector<std::string> restarted;
+  };
+  const Case cases[] = {
+      {{program, "talvo://auth/login?cloud=talvo.example#secret=s3cret"}, {program}},
+      {{program, "talvo://tasks", "--autre"}, {program}},
+      {{program}, {program}},
+      {{}, {executable_.string()}},  // no arguments at all: the program's file
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.argv.empty() ? "no arguments" : c.argv.back());
+    start(c.argv);
+    publish("2.0.0", std::nullopt);
+    EXPECT_EQ(check_now(), "");
+    EXPECT_EQ(backend().restart_arguments(), (std::vector<std::vector<std::string>>{c.restarted}));
+  }
 }
 
 TEST_F(UpdateCheck, AMajorReleaseInstallsWithoutAsking) {

@@ -1,5 +1,6 @@
 #include "host/app.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "host/detail/app_core.hpp"
@@ -255,8 +256,16 @@ void App::exit(int code) const {
   core_->release_blocking();
   core_->backend->quit(code);
 }
-void App::restart() const {
-  core_->backend->restart();
+void App::restart(Relaunch with) const {
+  auto arguments = core_->environment().process_arguments();
+  if (with == Relaunch::program_only) {
+    if (arguments.empty()) {
+      auto program = core_->environment().executable_path();
+      if (program) arguments.push_back(program->string());
+    }
+    arguments.resize(std::min<size_t>(arguments.size(), 1));
+  }
+  core_->backend->restart(std::move(arguments));
 }
 
 const Context& App::context() const {

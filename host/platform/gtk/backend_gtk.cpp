@@ -126,15 +126,14 @@ void GtkBackend::quit(int code) {
   });
 }
 
-void GtkBackend::restart() {
+void GtkBackend::restart(std::vector<std::string> arguments) {
   if (!on_ui_thread()) {
-    post([this] { restart(); });
+    post([this, arguments = std::move(arguments)]() mutable { restart(std::move(arguments)); });
     return;
   }
   tear_down();
   const auto program = core_->environment().executable_path();
-  const std::string failure =
-      exec_self(program.ok() ? program->string() : std::string(), core_->environment().process_arguments());
+  const std::string failure = exec_self(program.ok() ? program->string() : std::string(), arguments);
   std::fprintf(stderr, "cannot restart the program: %s\n", failure.c_str());
   core_->environment().exit_process(1);
 }

@@ -28,7 +28,7 @@ class GtkBackend final : public Backend {
   int run(std::function<void()> on_ready) override;
   void post(std::function<void()> task) override;
   void quit(int code) override;
-  void restart() override;
+  void restart(std::vector<std::string> arguments) override;
 
   Result<std::unique_ptr<NativeWindow>> create_window(const std::shared_ptr<WindowCore>& window) override;
 

@@ -38,6 +38,9 @@ int main() {
   std::fflush(stdout);
   auto app = talvo::make_builder(host::UpdaterOptions{"unknown", env("TALVO_E2E_UPDATE_CA")})
                  .build(std::move(*context), host::gtk::make_backend());
-  if (!app) return 101;
+  if (!app) {
+    std::fprintf(stderr, "error while building the application: %s\n", app.error().message.c_str());
+    return 101;
+  }
   return host::run(*app);
 }

@@ -29,6 +29,10 @@ namespace host {
 class Backend;
 struct AppCore;
 
+// What a restart starts the program with: the arguments it was started with, or its own path
+// alone (after an update, whatever the arguments asked for has been done once already).
+enum class Relaunch { same_arguments, program_only };
+
 using MenuEventListener = std::function<void(App&, const std::string& id)>;
 using PageLoadHook = std::function<void(Window&, const PageLoadEvent&)>;
 using SetupRoutine = std::function<Result<void>(App&)>;
@@ -97,7 +101,7 @@ class App {
   bool is_ui_thread() const;
 
   void exit(int code) const;  // clean-up, then the process ends with the code
-  void restart() const;
+  void restart(Relaunch with = Relaunch::same_arguments) const;
 
   const Context& context() const;
   const AppConfig& config() const;

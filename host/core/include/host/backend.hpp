@@ -104,7 +104,8 @@ class Backend {
   virtual int run(std::function<void()> on_ready) = 0;
   virtual void post(std::function<void()> task) = 0;  // from any thread
   virtual void quit(int code) = 0;
-  virtual void restart() = 0;  // clean-up, then the program starts again
+  // Clean-up, then the program starts again with these arguments (its own path first).
+  virtual void restart(std::vector<std::string> arguments) = 0;
 
   virtual Result<std::unique_ptr<NativeWindow>> create_window(const std::shared_ptr<WindowCore>& window) = 0;
 

@@ -56,7 +56,7 @@ class ModuleBackend final : public Backend {
 
   void post(std::function<void()> task) override { call(&Backend::post, std::move(task)); }
   void quit(int code) override { call(&Backend::quit, code); }
-  void restart() override { call(&Backend::restart); }
+  void restart(std::vector<std::string> arguments) override { call(&Backend::restart, std::move(arguments)); }
 
   Result<std::unique_ptr<NativeWindow>> create_window(const std::shared_ptr<WindowCore>& window) override {
     return call(&Backend::create_window, window);

@@ -267,8 +267,8 @@ void HeadlessBackend::quit(int code) {
   if (!exit_code_) exit_code_ = code;
 }
 
-void HeadlessBackend::restart() {
-  ++restarts_;
+void HeadlessBackend::restart(std::vector<std::string> arguments) {
+  restarts_.push_back(std::move(arguments));
 }
 
 Result<std::unique_ptr<NativeWindow>> HeadlessBackend::create_window(

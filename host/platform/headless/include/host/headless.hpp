@@ -137,7 +137,7 @@ class HeadlessBackend : public Backend {
   int run(std::function<void()> on_ready) override;
   void post(std::function<void()> task) override;
   void quit(int code) override;
-  void restart() override;
+  void restart(std::vector<std::string> arguments) override;
   Result<std::unique_ptr<NativeWindow>> create_window(const std::shared_ptr<WindowCore>& window) override;
   Result<void> set_menu(const Menu& bar) override;
   void menu_item_changed(const MenuItem& item) override;
@@ -206,7 +206,9 @@ class HeadlessBackend : public Backend {
   std::set<std::string> registered_shortcuts() const;
   // The code App::exit asked for (an exit_process is recorded by the FakeEnvironment).
   std::optional<int> exit_code() const { return exit_code_; }
-  int restarts() const { return restarts_; }
+  int restarts() const { return static_cast<int>(restarts_.size()); }
+  // The arguments of each restart, in order (the program's path first).
+  const std::vector<std::vector<std::string>>& restart_arguments() const { return restarts_; }
 
  private:
   friend class HeadlessWindow;
@@ -236,7 +238,7 @@ class HeadlessBackend : public Backend {
   PhysicalPosition cursor_;
   std::optional<int> exit_code_;
   bool running_ = false;
-  int restarts_ = 0;
+  std::vector<std::vector<std::string>> restarts_;
 };
 
 }  // namespace host::headless
