@@ -5,5 +5,8 @@
 #include "talvo_front_assets.hpp"
 
 int main() {
-  return talvo::start(host::gtk::make_backend(), talvo_front_assets_data());
+  // First, while the process has no other thread: making the backend writes the web
+  // engine's renderer choice into the environment.
+  auto backend = host::gtk::make_backend();
+  return talvo::start(std::move(backend), talvo_front_assets_data());
 }

@@ -17,7 +17,6 @@
 #include "menu_keys.hpp"
 #include "message_dialog.hpp"
 #include "process.hpp"
-#include "renderer.hpp"
 #include "screen.hpp"
 #include "window_native.hpp"
 
@@ -81,8 +80,6 @@ Result<void> GtkBackend::initialize(CoreLink core) {
     g_set_prgname(identifier.c_str());
   else if (!g_get_prgname() && !arguments.empty())
     g_set_prgname(std::filesystem::path(arguments.front()).filename().c_str());
-  // Without it the page still paints, only later.
-  host::ignore_failure(choose_renderer());
   if (!gtk_init_check(nullptr, nullptr)) return error(ErrorKind::unavailable, "cannot open the display");
   hand_menu_keys_over_in_turn();
   if (!identifier.empty()) gdk_set_program_class(identifier.c_str());

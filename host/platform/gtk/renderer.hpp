@@ -6,8 +6,9 @@
 namespace host::gtk {
 
 // Sets the engine's variables for this machine (host/detail/renderer_choice.hpp) in the
-// process's environment, where the web engine and its processes read them. Must run before
-// the first web view or web context exists: the engine reads them once.
+// process's environment, where the web engine and its processes read them. Runs in
+// make_backend(), before the program starts any thread: setenv may not run beside another
+// thread's getenv, and the engine reads the variables once, when it starts.
 [[nodiscard]] Result<void> choose_renderer();
 
 }  // namespace host::gtk

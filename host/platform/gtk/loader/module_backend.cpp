@@ -15,6 +15,7 @@
 #include "host/detail/core_link.hpp"
 #include "host/gtk_backend.hpp"
 #include "module_abi.hpp"
+#include "renderer.hpp"
 
 namespace host::gtk {
 namespace {
@@ -139,6 +140,9 @@ class ModuleBackend final : public Backend {
 }  // namespace
 
 std::unique_ptr<Backend> make_backend() {
+  // Here, before the program has any thread (the single-instance listener, the task pool):
+  // the choice is written into the environment. Without it the page still paints, only later.
+  host::ignore_failure(choose_renderer());
   return std::make_unique<ModuleBackend>();
 }
 

@@ -11,6 +11,9 @@ namespace host::gtk {
 // can end before GTK starts: the backend returned here loads the GTK backend module
 // (with GTK and WebKit) only then. A program using it is declared with
 // host_gtk_program() in CMake (see docs/architecture.md, "Start-up cost").
+//
+// It also chooses how the web engine draws on this machine, in the process's environment
+// (renderer.hpp): call it before the program starts any thread.
 std::unique_ptr<host::Backend> make_backend();
 
 }  // namespace host::gtk
