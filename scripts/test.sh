@@ -70,7 +70,7 @@ run_preset default ""
 run_preset asan "" -E '^e2e\.package$'
 # TSan over what crosses threads: the shell and the framework on the headless backend, the
 # single-copy listener between real processes, the updater's task.
-run_preset tsan "shell_test core_app_test single_instance_probe update_test" -L 'shell|threads'
+run_preset tsan "shell_test core_app_test single_instance_probe teardown_probe update_test" -L 'shell|threads'
 echo "== fuzz"
 cmake --preset fuzz -DTALVO_WERROR=$werror >/dev/null
 cmake --build --preset fuzz -j "$jobs" --target fuzzers

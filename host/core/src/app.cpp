@@ -297,6 +297,26 @@ Result<std::filesystem::path> App::local_data_dir() const {
   return data_dir(*core_, DataDir::local);
 }
 
+namespace {
+
+// The core is destroyed on its UI thread only, where the program lets go of it. A last
+// reference that goes on another thread is a task's still running after the program let go
+// of its own (it quit meanwhile), or another thread's of the program: destroying the core
+// there would join that task's own worker and clean the toolkit up off its thread. The core
+// is kept as it is, unused, until the process ends (for the program, that is under way).
+void destroy_core(AppCore* core) {
+  if (core->ui_thread == std::thread::id() || core->on_ui_thread()) {
+    delete core;
+    return;
+  }
+  static auto* mutex = new std::mutex;
+  static auto* kept = new std::vector<AppCore*>;  // never freed, so never destroyed
+  std::lock_guard lock(*mutex);
+  kept->push_back(core);
+}
+
+}  // namespace
+
 struct Builder::Parts {
   std::vector<std::unique_ptr<Facility>> facilities;
   InvokeHandler invoke_handler = [](Invoke&) { return false; };
@@ -351,7 +371,7 @@ Result<App> Builder::build(Context context, std::unique_ptr<Backend> backend,
                            std::unique_ptr<Environment> environment) {
   if (!backend) return error(ErrorKind::unavailable, "no platform backend");
   if (!environment) return error(ErrorKind::unavailable, "no process environment");
-  auto core = std::make_shared<AppCore>(std::move(environment));
+  std::shared_ptr<AppCore> core(new AppCore(std::move(environment)), destroy_core);
   core->context = std::move(context);
   core->backend = std::move(backend);
   core->ui_thread = std::this_thread::get_id();

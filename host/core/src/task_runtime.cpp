@@ -18,13 +18,9 @@ TaskRuntime::~TaskRuntime() {
     stopping_ = true;
   }
   wake_.notify_all();
-  for (auto& t : threads_) {
-    if (t.get_id() == std::this_thread::get_id()) {
-      t.detach();  // the last handle was dropped by a task: nothing to join
-    } else {
-      t.join();
-    }
-  }
+  // Every worker, the running tasks with them: none is left using the runtime once it is
+  // gone. So it is never destroyed on one of its own workers (the core sees to it).
+  for (auto& t : threads_) t.join();
 }
 
 void TaskRuntime::spawn(std::function<void()> task) {

@@ -15,6 +15,8 @@ namespace host {
 class TaskRuntime {
  public:
   explicit TaskRuntime(std::size_t threads);
+  // Joins every worker, waiting for the tasks they run; tasks still queued never run. Never
+  // on a worker of this runtime.
   ~TaskRuntime();
   TaskRuntime(const TaskRuntime&) = delete;
   TaskRuntime& operator=(const TaskRuntime&) = delete;

@@ -237,8 +237,11 @@ class SingleInstanceFacility final : public Facility {
     listen_fd_ = std::move(fd);
     place_ = std::move(place);
     listening_ = true;
-    std::weak_ptr<AppCore> weak = core;
-    listener_ = std::thread([this, weak] { listen_loop(weak); });
+    // No reference of the listener's own: the core owns this facility, whose destructor joins
+    // the listener, so the core is there as long as the listener runs, and its last reference
+    // can never go on this thread (whose join would then wait for itself).
+    core_ = core.get();
+    listener_ = std::thread([this] { listen_loop(); });
     return {};
   }
 
@@ -251,7 +254,7 @@ class SingleInstanceFacility final : public Facility {
 
   // Serves every connection side by side from one thread: a peer that sends nothing, or
   // a byte at a time, holds only its own slot until its deadline.
-  void listen_loop(const std::weak_ptr<AppCore>& weak) {
+  void listen_loop() {
     std::deque<Connection> connections;
     // Accepting resumes at this moment (the past: accepting now).
     SteadyClock::time_point paused_until{};
@@ -276,16 +279,16 @@ class SingleInstanceFacility final : public Facility {
       if (polled[0].revents) return;  // the facility is going away
       now = SteadyClock::now();
       for (size_t i = 0; i < connections.size(); ++i) {
-        if (polled[i + 2].revents) serve_safely(connections[i], weak);
+        if (polled[i + 2].revents) serve_safely(connections[i]);
         if (now >= connections[i].deadline) connections[i].done = true;
       }
-      if (polled[1].revents) accept_all(connections, paused_until, now, weak);
+      if (polled[1].revents) accept_all(connections, paused_until, now);
       std::erase_if(connections, [](const Connection& c) { return c.done; });
     }
   }
 
   void accept_all(std::deque<Connection>& connections, SteadyClock::time_point& paused_until,
-                  SteadyClock::time_point now, const std::weak_ptr<AppCore>& weak) {
+                  SteadyClock::time_point now) {
     for (;;) {
       UniqueFd fd(::accept4(listen_fd_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
       if (!fd) {
@@ -298,19 +301,19 @@ class SingleInstanceFacility final : public Facility {
       if (connections.size() >= kMaxConnections) connections.pop_front();
       connections.push_back({std::move(fd), HandoffReader{}, now + kServeDeadline});
       // A second copy sends at once: its frame is often here already.
-      serve_safely(connections.back(), weak);
+      serve_safely(connections.back());
     }
   }
 
-  void serve_safely(Connection& c, const std::weak_ptr<AppCore>& weak) {
+  void serve_safely(Connection& c) {
     try {
-      serve(c, weak);
+      serve(c);
     } catch (const std::exception&) {
       c.done = true;  // out of memory for one peer: drop it, serve the rest
     }
   }
 
-  void serve(Connection& c, const std::weak_ptr<AppCore>& weak) {
+  void serve(Connection& c) {
     char buffer[16384];
     for (;;) {
       const size_t want = std::min(c.reader.wanted(), sizeof buffer);
@@ -324,7 +327,7 @@ class SingleInstanceFacility final : public Facility {
       const auto state = c.reader.feed(std::string_view(buffer, static_cast<size_t>(r)));
       if (state == HandoffReader::State::reading) continue;
       c.done = true;
-      if (state == HandoffReader::State::complete && deliver(c.reader.take_message(), weak))
+      if (state == HandoffReader::State::complete && deliver(c.reader.take_message()))
         ::send(c.fd.get(), &kAck, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
       return;
     }
@@ -332,9 +335,10 @@ class SingleInstanceFacility final : public Facility {
 
   // Posts a second start to the UI thread once per launch id; a repeat is acknowledged
   // but not delivered again.
-  bool deliver(HandoffMessage message, const std::weak_ptr<AppCore>& weak) {
-    auto core = weak.lock();
-    if (!core) return false;
+  bool deliver(HandoffMessage message) {
+    // A core being destroyed takes no more starts; the copy retries, and starts in full once
+    // this one has ended.
+    if (core_->weak_from_this().expired()) return false;
     if (!delivered_.insert(message.launch_id).second) return true;
     delivered_order_.push_back(message.launch_id);
     if (delivered_order_.size() > kRememberedLaunches) {
@@ -342,9 +346,11 @@ class SingleInstanceFacility final : public Facility {
       delivered_order_.pop_front();
     }
     // A second start is an event like the others: on the UI thread, in turn, and not before
-    // set-up has finished even when it arrives while the toolkit is still loading.
-    core->deliver_event([weak, args = std::move(message.args), cwd = std::move(message.cwd),
-                         token = std::move(message.token), callback = callback_]() mutable {
+    // set-up has finished even when it arrives while the toolkit is still loading. The UI
+    // thread takes the core's reference, this thread never does.
+    core_->deliver_event([weak = core_->weak_from_this(), args = std::move(message.args),
+                          cwd = std::move(message.cwd), token = std::move(message.token),
+                          callback = callback_]() mutable {
       auto core = weak.lock();
       if (!core) return;
       if (!token.empty()) core->set_activation_token(std::move(token));
@@ -355,6 +361,7 @@ class SingleInstanceFacility final : public Facility {
   }
 
   SecondInstanceCallback callback_;
+  AppCore* core_ = nullptr;  // the core that owns this facility, once listening
   GuardPlace place_;
   UniqueFd listen_fd_;
   UniqueFd wake_;
