@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """A second start of the Talvo program with a talvo link, as a user meets it: the sign-in
 link of an instance the program does not know asks first, and once confirmed adds the
-instance, opens its window and signs its page in."""
+instance, opens its window and signs its page in; a start that gave up on a frozen program is
+not acted on once the program runs again, and the user's retry is, once."""
 
 import json
 import os
 import secrets
+import signal
 
 import harness
 import page_inspector
@@ -62,6 +64,32 @@ def sign_in_link_for_an_unknown_instance(s):
     assert all(secret not in line for line in app.lines)
 
 
+def retried_after_a_frozen_program(s):
+    host = "talvo-e2e-frozen.invalid"
+    link = "talvo://auth/login?cloud=%s#secret=%s" % (host, "e2e-" + secrets.token_urlsafe(24))
+    confirm = "Confirmer l\u2019instance"
+    app = talvo(s)
+    s.wait_until(lambda: s.run(["xdotool", "search", "--onlyvisible", "--name", "^Talvo"], check=False).split(),
+                 what="the first window")
+    # The program stops answering (stopped, as a debugger or a swapped-out machine would):
+    # the second start gives up with an error.
+    os.kill(app.pid, signal.SIGSTOP)
+    try:
+        gave_up = talvo(s, link)
+        assert gave_up.wait_exit(timeout=30) == 101
+        assert "running copy" in gave_up.stderr_text(), gave_up.stderr_text()
+    finally:
+        os.kill(app.pid, signal.SIGCONT)
+    # The user starts it again, and the program, running again, asks once: the start that
+    # ended in an error is not acted on too.
+    second_start(s, link)
+    dialog = s.wait_window(title=confirm)
+    s.stays(lambda: len(s.find_windows(title=confirm)) == 1, 4, what="a single confirmation")
+    s.key("Escape", wid=dialog)
+    s.wait_no_window(title=confirm)
+    assert instance_lines(s, host) == [], harness.read_text(clouds_file(s))
+
+
 def started_with_a_navigation_link(s):
     # The route waits for the principal page: the window first loads the front's own page
     # without a fragment, and the route is set only once that page has loaded. A signed-out
@@ -83,4 +111,5 @@ def started_with_a_navigation_link(s):
 
 
 if __name__ == "__main__":
-    harness.main(sign_in_link_for_an_unknown_instance, started_with_a_navigation_link)
+    harness.main(sign_in_link_for_an_unknown_instance, retried_after_a_frozen_program,
+                 started_with_a_navigation_link)

@@ -8,6 +8,7 @@ import os
 import pwd
 import queue
 import shutil
+import signal
 import socket
 import stat
 import struct
@@ -418,6 +419,29 @@ class SingleInstance(unittest.TestCase):
                 self.assertLessEqual(received.count(b"talvo://frozen"), 1)
                 server.close()
                 lock.close()
+
+    def test_start_that_gave_up_on_a_frozen_copy_is_never_acted_on(self):
+        """The running copy is frozen while a second start hands over: that start gives up with an
+        error, and the copy, running again, does not act on it later; the user's retry is acted
+        on, once."""
+        first = self.start()
+        self.assertEqual(first.line(), "ready")
+        os.kill(first.proc.pid, signal.SIGSTOP)
+        try:
+            gave_up = self.start("talvo://retried")
+            self.assertEqual(gave_up.wait(timeout=HANDOVER_DEADLINE + 10), 101)
+            self.assertIn("running copy", gave_up.proc.stderr.read())
+        finally:
+            os.kill(first.proc.pid, signal.SIGCONT)
+        retry = self.start("talvo://retried")
+        self.assertEqual(retry.wait(timeout=PROMPT), 0)
+        # A later start comes after everything the copy acts on from before it.
+        barrier = self.start("talvo://barrier")
+        self.assertEqual(barrier.wait(timeout=PROMPT), 0)
+        acted = []
+        while not acted or acted[-1] != ["talvo://barrier"]:
+            acted.append(json.loads(first.line(timeout=PROMPT))["args"][1:])
+        self.assertEqual(acted, [["talvo://retried"], ["talvo://barrier"]])
 
     def test_arguments_and_directory_that_are_not_utf8_arrive_intact(self):
         first = self.start()

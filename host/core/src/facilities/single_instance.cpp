@@ -6,7 +6,9 @@
 // Sign-in links travel this way, so no peer may end, stall or confuse the running copy:
 // the listener serves connections side by side, each with a total deadline, and reads
 // frames through a reader that checks every length before it grows. A second copy
-// gives up after a few seconds rather than wait for a frozen first one.
+// gives up after a few seconds rather than wait for a frozen first one, and the first one
+// acts on a second start only once its acknowledgement has reached that copy: a start that
+// ended in an error is never acted on later, so the user's retry is the only one.
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
@@ -82,6 +84,18 @@ std::string activation_token() {
 
 enum class Exchange { acknowledged, broken, timed_out };
 
+// At the deadline: the reading side is shut first, so that an acknowledgement the running copy
+// writes from now on fails (and that copy drops the start), then one written before is taken.
+Exchange last_look(int fd) {
+  ::shutdown(fd, SHUT_RD);
+  char ack = 0;
+  ssize_t r;
+  do {
+    r = ::recv(fd, &ack, 1, MSG_DONTWAIT);
+  } while (r < 0 && errno == EINTR);
+  return r == 1 && ack == kAck ? Exchange::acknowledged : Exchange::timed_out;
+}
+
 // Sends the frame and waits for the acknowledgement, never past the deadline.
 Exchange exchange(int fd, std::string_view frame, SteadyClock::time_point deadline) {
   while (!frame.empty()) {
@@ -101,7 +115,7 @@ Exchange exchange(int fd, std::string_view frame, SteadyClock::time_point deadli
   for (;;) {
     pollfd p{fd, POLLIN, 0};
     const int ready = ::poll(&p, 1, millis_until(deadline, SteadyClock::now()));
-    if (ready == 0) return Exchange::timed_out;
+    if (ready == 0) return last_look(fd);
     if (ready < 0) {
       if (errno == EINTR) continue;
       return Exchange::broken;
@@ -327,19 +341,26 @@ class SingleInstanceFacility final : public Facility {
       const auto state = c.reader.feed(std::string_view(buffer, static_cast<size_t>(r)));
       if (state == HandoffReader::State::reading) continue;
       c.done = true;
-      if (state == HandoffReader::State::complete && deliver(c.reader.take_message()))
-        ::send(c.fd.get(), &kAck, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (state == HandoffReader::State::complete) hand_over(c.fd.get(), c.reader.take_message());
       return;
     }
   }
 
-  // Posts a second start to the UI thread once per launch id; a repeat is acknowledged
-  // but not delivered again.
-  bool deliver(HandoffMessage message) {
+  // Acknowledges a second start, then posts it to the UI thread, once per launch id: a
+  // repeat is acknowledged but not delivered again. A start whose acknowledgement cannot be
+  // written is dropped: its copy has given up (it shuts its reading side at its deadline,
+  // while this one was frozen, say) and ended with an error, and the user may start again.
+  void hand_over(int fd, HandoffMessage message) {
     // A core being destroyed takes no more starts; the copy retries, and starts in full once
     // this one has ended.
-    if (core_->weak_from_this().expired()) return false;
-    if (!delivered_.insert(message.launch_id).second) return true;
+    if (core_->weak_from_this().expired()) return;
+    const bool repeat = delivered_.contains(message.launch_id);
+    ssize_t sent;
+    do {
+      sent = ::send(fd, &kAck, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    } while (sent < 0 && errno == EINTR);
+    if (sent != 1 || repeat) return;
+    delivered_.insert(message.launch_id);
     delivered_order_.push_back(message.launch_id);
     if (delivered_order_.size() > kRememberedLaunches) {
       delivered_.erase(delivered_order_.front());
@@ -357,7 +378,6 @@ class SingleInstanceFacility final : public Facility {
       App app(core);
       if (callback) callback(app, std::move(args), std::move(cwd));
     });
-    return true;
   }
 
   SecondInstanceCallback callback_;
