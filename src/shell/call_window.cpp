@@ -10,9 +10,7 @@
 namespace talvo {
 
 std::optional<std::filesystem::path> call_mode_file_path(const host::App& app) {
-  auto dir = app.roaming_data_dir();
-  if (!dir.ok()) return std::nullopt;
-  return dir.value() / "call-mode";
+  return state_file_path(app, kCallModeFile);
 }
 
 bool voice_mode_from_file(const std::optional<std::string>& content) {
@@ -26,10 +24,8 @@ void set_call_mode(const host::App& app, bool voice) {
   host::App handle = app;
   host::ignore_failure(handle.set_menu_item_checked(tray.text_item, !voice));
   host::ignore_failure(handle.set_menu_item_checked(tray.voice_item, voice));
-  auto path = call_mode_file_path(app);
-  if (!path) return;
   // Kept in memory for this run when the file cannot be written.
-  host::ignore_failure(write_state_file(*path, voice ? "voice" : "text"));
+  save_state_file(app, call_mode_file_path(app), voice ? "voice" : "text");
 }
 
 void open_call_from_tray(const host::App& app) {

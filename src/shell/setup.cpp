@@ -7,6 +7,7 @@
 #include "instance_files.hpp"
 #include "link_routing.hpp"
 #include "state.hpp"
+#include "state_files.hpp"
 #include "tray_menu.hpp"
 #include "update_check.hpp"
 #include "windows.hpp"
@@ -14,8 +15,11 @@
 namespace talvo {
 
 // Runs once on the UI thread before any window exists; reads the state files and writes
-// none. A menu bar or tray that cannot be made ends start-up.
+// none (it only clears away what killed writes left). A menu bar or tray that cannot be
+// made ends start-up.
 host::Result<void> setup_app(host::App& app) {
+  // What a write killed halfway left beside the state files; no write is under way yet.
+  remove_stale_temporaries(app);
   // The instance list, its next free index and its principal, from their files.
   auto list = read_cloud_list(app);
   // The last active instance starts as the principal.

@@ -27,9 +27,7 @@ host::Menu build_tray_menu(bool voice) {
 }
 
 host::Result<void> setup_tray(host::App& app, std::span<const uint8_t> png) {
-  std::optional<std::string> content;
-  if (auto path = call_mode_file_path(app)) content = read_state_file(*path);
-  const bool voice = voice_mode_from_file(content);
+  const bool voice = voice_mode_from_file(read_state_file(call_mode_file_path(app)));
   host::TraySpec spec;
   spec.menu = build_tray_menu(voice);
   app.manage(std::make_shared<TrayState>(voice));
