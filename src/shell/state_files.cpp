@@ -89,7 +89,8 @@ bool write_all(int fd, std::string_view data) {
 
 }  // namespace
 
-host::Result<void> write_state_file(const std::filesystem::path& path, std::string_view content) {
+host::Result<void> write_state_file(const std::filesystem::path& path, std::string_view content,
+                                    const std::function<host::Result<void>()>& before_replacing) {
   const auto dir = path.parent_path();
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
@@ -100,6 +101,12 @@ host::Result<void> write_state_file(const std::filesystem::path& path, std::stri
                        "cannot create a file beside " + path.string() + ": " + std::strerror(errno));
   bool ok = write_all(fd, content) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
+  if (ok && before_replacing) {
+    if (auto ready = before_replacing(); !ready) {
+      ::unlink(temp.c_str());
+      return std::move(ready).error();
+    }
+  }
   if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
     const int failure = errno;
     ::unlink(temp.c_str());

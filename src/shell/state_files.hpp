@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -40,9 +41,12 @@ std::optional<std::string> read_state_file(const std::filesystem::path& path);
 
 // Replaces the file's content atomically: a temporary file beside it, flushed to disk,
 // renamed over the old one, the directory flushed. A crash at any moment leaves the old
-// content or the new one, never a mix. The directory is created first. Callers ignore
-// failures: the choice is kept in memory and written again with the next change.
-host::Result<void> write_state_file(const std::filesystem::path& path, std::string_view content);
+// content or the new one, never a mix. The directory is created first. `before_replacing`,
+// when given, runs once the new content is safe on disk, just before the rename; its failure
+// stops the write. Callers ignore failures: the choice is kept in memory and written again
+// with the next change.
+host::Result<void> write_state_file(const std::filesystem::path& path, std::string_view content,
+                                    const std::function<host::Result<void>()>& before_replacing = {});
 
 // Whether a directory entry is one of the temporaries write_state_file makes for the file
 // `name`, which a write killed halfway leaves behind.

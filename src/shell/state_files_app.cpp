@@ -19,16 +19,16 @@ std::optional<std::string> read_state_file(const std::optional<std::filesystem::
 void save_state_file(const host::App& app, const std::optional<std::filesystem::path>& path,
                      std::string_view content) {
   if (!path) return;
-  auto aside = keep_unusable_aside(*path, app.clock().unix_seconds());
-  if (!aside) {
-    // Never written over: what is there stays until it can be kept.
-    host::ignore_failure(aside);
-    return;
-  }
-  if (const auto& kept = aside.value())
+  // Moved aside only once the new content is on disk, so the place is empty for a moment at
+  // most; when it cannot be moved, nothing is written over it.
+  std::optional<KeptAside> kept;
+  host::ignore_failure(write_state_file(*path, content, [&]() -> host::Result<void> {
+    kept = HOST_TRY(keep_unusable_aside(*path, app.clock().unix_seconds()));
+    return {};
+  }));
+  if (kept)
     std::fprintf(stderr, "the state file %s could not be used (%s): it is kept as %s\n", path->c_str(),
                  kept->reason.c_str(), kept->kept.c_str());
-  host::ignore_failure(write_state_file(*path, content));
 }
 
 void remove_stale_temporaries(const host::App& app) {

@@ -192,6 +192,24 @@ TEST(KeepAside, AnEarlierKeptFileIsNeverReplaced) {
   EXPECT_EQ(later.value()->kept, dir.path() / "clouds.unreadable-2023-11-15");
 }
 
+// What cannot be kept aside is not written over; the new content, already on disk beside it
+// when the keeping is tried, goes again.
+TEST(KeepAside, AWriteWhoseKeepingFailsLeavesTheFileAsItWas) {
+  TempDir dir;
+  const fs::path file = dir.path() / "clouds";
+  put(file, kListWithOneBadByte);
+  bool asked = false;
+  auto written = write_state_file(file, "0\ttalvo.app\n", [&]() -> host::Result<void> {
+    asked = true;
+    EXPECT_EQ(bytes_of(file), kListWithOneBadByte);
+    return host::error(host::ErrorKind::io, "cannot move it");
+  });
+  EXPECT_TRUE(asked);
+  EXPECT_FALSE(written.ok());
+  EXPECT_EQ(bytes_of(file), kListWithOneBadByte);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
 TEST(StaleTemporaries, OnlyTheProgramsOwnRegularTemporariesGo) {
   TempDir dir;
   const fs::path d = dir.path();
