@@ -117,14 +117,6 @@ def assert_untouched(before, after):
     assert not changed, changed
 
 
-def read(path):
-    try:
-        with open(path, "rb") as f:
-            return f.read()
-    except OSError:
-        return None
-
-
 def start_download_page(s, **window):
     probe = s.start_probe(dict({"label": "d", "page": "download.html", "title": "Sonde téléchargements"}, **window))
     probe.expect(event="load", label="d", kind="finished")
@@ -150,7 +142,8 @@ def downloads_land_under_fresh_names(s, d, outside, **window):
             reply = probe.window("d", "eval", script=script)
             assert reply["ok"], reply
             target = os.path.join(d, numbered(name, 2))
-            s.wait_until(lambda: read(target) == served(name).encode(), what="%s downloaded to %s" % (name, target))
+            s.wait_until(lambda: harness.read_bytes(target) == served(name).encode(),
+                         what="%s downloaded to %s" % (name, target))
             expected.add(numbered(name, 2))
         s.wait_until(lambda: set(os.listdir(d)) == expected,
                      what="only the fixture and the downloads in %s (%s)" % (d, sorted(set(os.listdir(d)) ^ expected)))

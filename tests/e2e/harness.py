@@ -22,6 +22,7 @@ Stable API (other test files rely on it):
   main(*cases)                                   run cases, exit 0 / 1 / 77
   skip(reason)                                   end the whole file as skipped
   program(name, *fallback_globs)                 path of a built program (TALVO_E2E_<NAME>)
+  read_text(path), read_bytes(path)              a file's text or bytes; None while it cannot be read
   Session.env, .root, .home, .config_home, .data_home, .runtime_dir, .display
   Session.start(argv, env=None, name=None) -> Program
   Session.start_probe(*windows, args=(), env=None) -> Probe
@@ -79,6 +80,15 @@ def read_text(path):
     """The file's text, or None while it cannot be read (not written yet, or gone)."""
     try:
         with open(path, encoding="utf-8") as f:
+            return f.read()
+    except OSError:
+        return None
+
+
+def read_bytes(path):
+    """The file's bytes, or None while it cannot be read."""
+    try:
+        with open(path, "rb") as f:
             return f.read()
     except OSError:
         return None

@@ -19,14 +19,6 @@ def talvo(s, env=None):
     return s.start([harness.program("SHELL", "build/*/src/main/talvo")], env=env, name="talvo")
 
 
-def read_bytes(path):
-    try:
-        with open(path, "rb") as f:
-            return f.read()
-    except OSError:
-        return None
-
-
 def kept_aside_lines(app):
     return [line for line in app.stderr_text().splitlines() if "state file" in line]
 
@@ -40,13 +32,13 @@ def unusable_list_is_kept_beside_the_new_one(s):
     app = talvo(s, env=page_inspector.env(port))
     principal_window(s, timeout=60)
     # Counted as absent: the page reports the front's fallback instance, which becomes the list.
-    s.wait_until(lambda: read_bytes(clouds) == b"0\ttalvo.app\n", timeout=60, what="the new list")
+    s.wait_until(lambda: harness.read_bytes(clouds) == b"0\ttalvo.app\n", timeout=60, what="the new list")
     # Both pages have loaded and reported their server: every write of this start is done.
     s.wait_until(lambda: sorted(page_inspector.evaluate_all(port, FRONT, "document.readyState")) ==
                  ["complete", "complete"], timeout=60, what="the principal and call pages loaded")
     kept = [name for name in os.listdir(state_dir(s)) if name != "clouds"]
     assert len(kept) == 1 and KEPT_NAME.match(kept[0]), os.listdir(state_dir(s))
-    assert read_bytes(os.path.join(state_dir(s), kept[0])) == UNUSABLE_LIST
+    assert harness.read_bytes(os.path.join(state_dir(s), kept[0])) == UNUSABLE_LIST
     said = s.wait_until(lambda: kept_aside_lines(app), what="the program to say where the old list is")
     assert len(said) == 1 and clouds in said[0] and kept[0] in said[0], app.stderr_text()
     s.stays(lambda: len(kept_aside_lines(app)) == 1 and len(os.listdir(state_dir(s))) == 2, 2,
