@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Web data directories: each keeps its own local storage, across a restart (the program
-executing itself again) and across a stop and a new start."""
+executing itself again) and across a stop and a new start, however slowly the web engine
+writes what pages stored."""
 
 import os
+import signal
 
 import harness
 
@@ -14,11 +16,25 @@ def storage_windows(s, first, second):
             {"label": "b", "title": "Sonde B", "page": "storage.html" + second, "data_dir": b})
 
 
+def engine_writers(probe):
+    """The web engine's network processes of the program that still run (a zombie has ended):
+    each holds what its pages stored until it has written it."""
+    def running(pid):
+        try:
+            with open("/proc/%d/stat" % pid) as f:
+                return f.read().rpartition(")")[2].split()[0] != "Z"
+        except OSError:
+            return False
+    return [pid for pid, (_, group, name) in harness.process_table().items()
+            if group == probe.pgid and name.startswith("WebKitNetwork") and running(pid)]
+
+
+def reports_of(probe, label, since=0):
+    return probe.expect(event="report", label=label, data={"page": "storage"}, since=since)["data"]
+
+
 def reports(probe, since=0):
-    got = {}
-    for label in ("a", "b"):
-        got[label] = probe.expect(event="report", label=label, data={"page": "storage"}, since=since)["data"]
-    return got
+    return {label: reports_of(probe, label, since) for label in ("a", "b")}
 
 
 def separate_and_kept(s):
@@ -37,9 +53,11 @@ def separate_and_kept(s):
     again = reports(probe, since)
     assert again["a"]["before"] == "alpha" and again["b"]["before"] == "beta", again
 
-    # A stop and a new start, this time without storing anything.
+    # A stop and a new start, this time without storing anything. Once the program has
+    # ended, so has its engine: nothing it stored is still being written.
     assert probe.op("exit")["ok"]
     assert probe.wait_exit() == 0
+    assert engine_writers(probe) == []
     s.wait_no_window(wm_class="org.example.backendprobe")
     probe = s.start_probe(*storage_windows(s, "", ""), args=["--single-instance"])
     third = reports(probe)
@@ -50,12 +68,35 @@ def separate_and_kept(s):
         assert os.path.isdir(os.path.join(s.root, "profiles", name, "cache")), name
 
 
+def restart_waits_for_a_slow_engine(s):
+    # A loaded machine can keep the engine from writing for a while: here it is held still
+    # right after the page stored its value. The program does not start again meanwhile, and
+    # once the engine may go on, the new run finds the value.
+    probe = s.start_probe(storage_windows(s, "#set=alpha", "#set=beta")[0], args=["--single-instance"])
+    assert reports_of(probe, "a")["after"] == "alpha"
+    held = engine_writers(probe)
+    assert held, "no network process of the engine"
+    since = probe.mark()
+    for pid in held:
+        os.kill(pid, signal.SIGSTOP)
+    try:
+        assert probe.op("restart")["ok"]
+        s.stays(lambda: not probe.matching(since=since, event="ready"), 1.5,
+                what="no new run while the engine still writes")
+    finally:
+        for pid in held:
+            os.kill(pid, signal.SIGCONT)
+    probe.expect(event="ready", since=since, timeout=30)
+    assert reports_of(probe, "a", since)["before"] == "alpha"
+
+
 def default_directory(s):
     # A window that names no directory keeps its data under the local data directory.
     probe = s.start_probe({"label": "d", "title": "Sonde défaut", "page": "storage.html#set=gamma"})
     assert probe.expect(event="report", label="d")["data"]["after"] == "gamma"
     assert probe.op("exit")["ok"]
     probe.wait_exit()
+    assert engine_writers(probe) == []
     webdata = os.path.join(s.data_home, "org.example.backendprobe", "webdata")
     assert os.path.isdir(os.path.join(webdata, "localstorage")), os.listdir(webdata)
     assert os.path.isdir(os.path.join(webdata, "cache")), os.listdir(webdata)
@@ -68,4 +109,4 @@ def default_directory(s):
 
 
 if __name__ == "__main__":
-    harness.main(separate_and_kept, default_directory)
+    harness.main(separate_and_kept, restart_waits_for_a_slow_engine, default_directory)

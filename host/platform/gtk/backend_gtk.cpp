@@ -5,6 +5,7 @@
 #endif
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 
@@ -147,6 +148,23 @@ void GtkBackend::tear_down() {
   windows_.clear();
   services_.reset();
   if (contexts_) contexts_->clear();
+  finish_engine_writes();
+}
+
+void GtkBackend::finish_engine_writes() {
+  // The engine lets its network processes go from the loop, and each writes what its pages
+  // stored before it ends: a program that ended or started again sooner would leave the next
+  // run reading older storage, or losing it. Bounded, so that a stuck engine cannot hold the end.
+  const auto deadline = std::chrono::steady_clock::now() + kEngineWritesBound;
+  while (engine_network_process_runs()) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      std::fprintf(stderr, "the web engine has not finished writing what pages stored; ending without it\n");
+      return;
+    }
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    g_usleep(10 * 1000);
+  }
 }
 
 Result<std::filesystem::path> GtkBackend::web_data_dir(const WindowSpec& spec) const {

@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -59,7 +60,12 @@ class GtkBackend final : public Backend {
   guint32 user_time() const;
 
  private:
+  // Far above the few tens of milliseconds the engine takes; a bound on a stuck one.
+  static constexpr std::chrono::seconds kEngineWritesBound{5};
+
   void tear_down();
+  // Runs the loop until the engine's network processes have written what pages stored and ended.
+  void finish_engine_writes();
   Result<std::filesystem::path> web_data_dir(const WindowSpec& spec) const;
   GtkWindow* active_window() const;
 
