@@ -104,16 +104,19 @@ class HeadlessWindow final : public NativeWindow {
       : backend_(backend), r_(record), core_(std::move(core)) {}
 
   Result<void> show() override {
+    r_.operations.emplace_back("show");
     ++r_.shown;
     r_.visible = true;
     return {};
   }
   Result<void> hide() override {
+    r_.operations.emplace_back("hide");
     r_.visible = false;
     if (r_.focused) backend_.focus(r_.label, false);
     return {};
   }
   Result<void> set_focus() override {
+    r_.operations.emplace_back("focus");
     ++r_.focus_requests;
     // A hidden window cannot take the focus; the window manager gives it to a shown one.
     if (r_.visible && !r_.focused) backend_.set_focus_to(&r_);
@@ -131,6 +134,7 @@ class HeadlessWindow final : public NativeWindow {
     return {};
   }
   Result<void> eval(const std::string& script) override {
+    r_.operations.emplace_back("eval");
     r_.evaluated.push_back(script);
     return {};
   }

@@ -113,6 +113,8 @@ struct WindowRecord {
   bool minimized = false;   // set by a test: the user did it
   bool fullscreen = false;  // set by a test
   Theme theme = Theme::light;
+  // "show", "hide", "focus" and "eval", in the order the program asked for them.
+  std::vector<std::string> operations;
 };
 
 struct DialogRecord {
