@@ -6,7 +6,6 @@
 #include "instance_files.hpp"
 #include "instance_list.hpp"
 #include "link_routing.hpp"
-#include "page_scripts.hpp"
 #include "state.hpp"
 #include "windows.hpp"
 
@@ -50,14 +49,7 @@ void apply_auth_link(const host::App& app, const ParsedAuthLink& link) {
   auto window = app.get_window(cloud_label(*index));
   if (!window) return;
   auto& links = app.state<DeepLinkState>();
-  const bool ready = links.ready.with([&](std::set<uint32_t>& r) { return r.contains(*index); });
-  if (ready) {
-    host::ignore_failure(window->eval(auth_link_js(link.cloud, link.secret)));
-  } else {
-    // A newer link for the same instance replaces the older one.
-    links.pending_auth_links.with(
-        [&](std::map<uint32_t, ParsedAuthLink>& pending) { pending.insert_or_assign(*index, link); });
-  }
+  links.pending_auth_links.deliver_or_keep(links.ready, *index, *window, link);
   show_and_focus(*window);
   process_values().last_active.store(*index);
 }

@@ -10,6 +10,7 @@
 
 #include "host/app.hpp"
 #include "link_types.hpp"
+#include "state.hpp"
 
 namespace talvo {
 
@@ -38,5 +39,10 @@ struct OAuthWindow {
 std::optional<OAuthWindow> take_oauth_window(const host::App& app);
 void deliver_oauth_return(const host::App& app, const std::string& payload);
 void deliver_sso_return(const host::App& app, const std::string& payload);
+// Raises the SSO return in the window's page when that page has asked for returns since it
+// loaded; otherwise it becomes the one pending return, which the page collects with
+// take_sso_return. The ready marks and the pending return share one lock: a return is
+// handed out or raised, never both.
+void deliver_or_keep_sso_return(DeepLinkState& links, host::Window& window, const std::string& payload);
 
 }  // namespace talvo

@@ -17,13 +17,7 @@ void navigate_cloud(const host::App& app, const std::string& cloud, const std::s
   auto window = app.get_window(cloud_label(*index));
   if (!window) return;
   auto& links = app.state<DeepLinkState>();
-  const bool ready = links.ready.with([&](std::set<uint32_t>& r) { return r.contains(*index); });
-  if (ready) {
-    host::ignore_failure(window->eval(set_hash_js(target)));
-  } else {
-    links.pending_targets.with(
-        [&](std::map<uint32_t, std::string>& pending) { pending.insert_or_assign(*index, target); });
-  }
+  links.pending_targets.deliver_or_keep(links.ready, *index, *window, target);
   show_and_focus(*window);
   process_values().last_active.store(*index);
 }

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "hooks.hpp"
+#include "link_routing.hpp"
 #include "page_scripts.hpp"
 #include "sso_returns.hpp"
 #include "state.hpp"
@@ -32,13 +33,9 @@ void deliver_startup_action(host::Window& window, DeepLinkState& links) {
   if (!action) return;
   if (action->kind == StartupAction::Kind::hash) {
     eval(window, set_hash_js(action->value));
-    return;
+  } else {
+    deliver_or_keep_sso_return(links, window, action->value);
   }
-  const std::string& label = window.label();
-  const bool ready =
-      links.sso.with([&](SsoPart& sso) { return deliver_or_store_sso(sso, label, action->value); });
-  // Otherwise the page collects it with take_sso_return.
-  if (ready) eval(window, dispatch_event_js("talvo-sso-return", action->value));
 }
 
 void page_finished(host::Window& window, const host::App& app, DeepLinkState& links, uint32_t index) {
@@ -47,22 +44,8 @@ void page_finished(host::Window& window, const host::App& app, DeepLinkState& li
   eval(window, avatar_script());
   eval(window, instance_report_script(index));
   if (index == principal_index(app)) deliver_startup_action(window, links);
-  // The sign-in script is handed over under the lock, so that link routing cannot deliver
-  // the same link to the ready page meanwhile; handing over only queues it.
-  links.pending_auth_links.with([&](std::map<uint32_t, ParsedAuthLink>& pending) {
-    auto it = pending.find(index);
-    if (it == pending.end()) return;
-    const ParsedAuthLink link = std::move(it->second);
-    pending.erase(it);
-    eval(window, auth_link_js(link.cloud, link.secret));
-  });
-  links.pending_targets.with([&](std::map<uint32_t, std::string>& pending) {
-    auto it = pending.find(index);
-    if (it == pending.end()) return;
-    const std::string target = std::move(it->second);
-    pending.erase(it);
-    eval(window, set_hash_js(target));
-  });
+  links.pending_auth_links.deliver_kept(index, window);
+  links.pending_targets.deliver_kept(index, window);
 }
 
 }  // namespace

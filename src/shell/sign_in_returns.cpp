@@ -35,11 +35,14 @@ void deliver_sso_return(const host::App& app, const std::string& payload) {
   if (auto taken = take_oauth_window(app)) window = taken->window;
   if (!window) window = principal_window(app);
   if (!window) return;
-  const std::string& label = window->label();
-  const bool now = app.state<DeepLinkState>().sso.with(
-      [&](SsoPart& sso) { return deliver_or_store_sso(sso, label, payload); });
-  if (now) host::ignore_failure(window->eval(dispatch_event_js("talvo-sso-return", payload)));
+  deliver_or_keep_sso_return(app.state<DeepLinkState>(), *window, payload);
   show_and_focus(*window);
+}
+
+void deliver_or_keep_sso_return(DeepLinkState& links, host::Window& window, const std::string& payload) {
+  const std::string& label = window.label();
+  const bool now = links.sso.with([&](SsoPart& sso) { return deliver_or_store_sso(sso, label, payload); });
+  if (now) host::ignore_failure(window.eval(dispatch_event_js("talvo-sso-return", payload)));
 }
 
 }  // namespace talvo

@@ -1,6 +1,12 @@
 #include "state.hpp"
 
+#include "page_scripts.hpp"
+
 namespace talvo {
+
+DeepLinkState::DeepLinkState()
+    : pending_auth_links([](const ParsedAuthLink& link) { return auth_link_js(link.cloud, link.secret); }),
+      pending_targets([](const std::string& target) { return set_hash_js(target); }) {}
 
 ProcessValues& process_values() {
   static ProcessValues values;

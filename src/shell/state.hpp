@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,33 +15,10 @@
 
 #include "host/app.hpp"
 #include "link_types.hpp"
+#include "locked.hpp"
+#include "pending_for_page.hpp"
 
 namespace talvo {
-
-// A value with its own lock; with() runs a function while holding it.
-template <class T>
-class Locked {
- public:
-  Locked() = default;
-  explicit Locked(T value) : value_(std::move(value)) {}
-  template <class F>
-  auto with(F f) {
-    std::lock_guard lock(mutex_);
-    return f(value_);
-  }
-  T get() {
-    std::lock_guard lock(mutex_);
-    return value_;
-  }
-  void set(T value) {
-    std::lock_guard lock(mutex_);
-    value_ = std::move(value);
-  }
-
- private:
-  std::mutex mutex_;
-  T value_{};
-};
 
 struct InstanceRecord {
   uint32_t index = 0;
@@ -73,12 +49,14 @@ struct SsoPart {
 };
 
 struct DeepLinkState {
+  DeepLinkState();
   Locked<std::optional<PendingOAuth>> pending_oauth;
   Locked<SsoPart> sso;
   Locked<std::optional<StartupAction>> startup;
-  Locked<std::set<uint32_t>> ready;
-  Locked<std::map<uint32_t, ParsedAuthLink>> pending_auth_links;
-  Locked<std::map<uint32_t, std::string>> pending_targets;
+  Locked<std::set<uint32_t>> ready;  // instances whose page has finished loading
+  // What waits for an instance's page: its sign-in script, a route.
+  PendingForPage<ParsedAuthLink> pending_auth_links;
+  PendingForPage<std::string> pending_targets;
   std::atomic<bool> principal_loaded{false};
 };
 
