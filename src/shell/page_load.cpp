@@ -3,8 +3,8 @@
 
 #include "hooks.hpp"
 #include "link_routing.hpp"
+#include "page_readiness.hpp"
 #include "page_scripts.hpp"
-#include "sso_returns.hpp"
 #include "state.hpp"
 #include "windows.hpp"
 
@@ -13,13 +13,6 @@ namespace {
 
 void eval(host::Window& window, const std::string& script) {
   host::ignore_failure(window.eval(script));
-}
-
-// A page starts loading: until it finishes, nothing is delivered to it at once, and it
-// must ask again for a sign-in return.
-void page_started(DeepLinkState& links, uint32_t index, const std::string& label) {
-  links.ready.with([index](std::set<uint32_t>& ready) { ready.erase(index); });
-  links.sso.with([&label](SsoPart& sso) { forget_webview_label(sso.ready_labels, label); });
 }
 
 // What was kept for the principal page until it loaded: the start-up action.
@@ -65,7 +58,7 @@ void handle_page_load(host::Window& window, const host::PageLoadEvent& event) {
   if (finished) {
     page_finished(window, *app, *links, *index);
   } else {
-    page_started(*links, *index, label);
+    forget_page(*links, *index, label);
   }
 }
 

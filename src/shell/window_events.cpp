@@ -1,6 +1,7 @@
 #include "call_window.hpp"
 #include "hooks.hpp"
 #include "mobile_view.hpp"
+#include "page_readiness.hpp"
 #include "state.hpp"
 #include "update_check.hpp"
 #include "windows.hpp"
@@ -47,9 +48,10 @@ void handle_window_event(host::Window& window, const host::WindowEvent& event) {
         ensure_call_window(*app);
         return;
       }
+      // Its page went with it, its ready marks too: what comes for the instance now waits
+      // for the page of the window that opens next.
       if (index) {
-        if (auto* links = app->try_state<DeepLinkState>())
-          links->ready.with([&](std::set<uint32_t>& ready) { ready.erase(*index); });
+        if (auto* links = app->try_state<DeepLinkState>()) forget_page(*links, *index, label);
       }
       break;
     case host::WindowEventKind::focused:
