@@ -23,6 +23,7 @@ export default [
       "src/shell/scripts/auth_link.js",
       "src/shell/scripts/dispatch_event.js",
       "src/shell/scripts/instance_report.js",
+      "src/shell/scripts/kept_call.js",
       "src/shell/scripts/palette_open.js",
       "src/shell/scripts/server.js",
       "src/shell/scripts/set_hash.js",

@@ -2,7 +2,6 @@
 // front.
 #include "instance_list.hpp"
 #include "link_routing.hpp"
-#include "page_scripts.hpp"
 #include "state.hpp"
 #include "windows.hpp"
 
@@ -23,10 +22,14 @@ void navigate_cloud(const host::App& app, const std::string& cloud, const std::s
 }
 
 void navigate_principal(const host::App& app, const std::string& target) {
+  const uint32_t principal = principal_index(app);
   auto window = principal_window(app);
   if (!window) return;
-  // Only called once the principal page has loaded: no readiness test.
-  host::ignore_failure(window->eval(set_hash_js(target)));
+  // The principal page has loaded once, but its window may have been closed since, or the
+  // principal changed to an instance whose window was not open: then the route waits for
+  // the new page.
+  auto& links = app.state<DeepLinkState>();
+  links.pending_targets.deliver_or_keep(links.ready, principal, *window, target);
   show_and_focus(*window);
 }
 

@@ -39,6 +39,7 @@ void page_finished(host::Window& window, const host::App& app, DeepLinkState& li
   if (index == principal_index(app)) deliver_startup_action(window, links);
   links.pending_auth_links.deliver_kept(index, window);
   links.pending_targets.deliver_kept(index, window);
+  links.pending_calls.deliver_kept(index, window);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ std::string_view avatar();
 std::string_view call_session();
 std::string_view dispatch_event();
 std::string_view instance_report();
+std::string_view kept_call();
 std::string_view server();
 std::string_view session();
 std::string_view set_hash();
@@ -71,6 +72,10 @@ std::string set_hash_js(std::string_view target) {
 
 std::string auth_link_js(std::string_view cloud, std::string_view secret) {
   return fill(scripts::auth_link(), {{"cloud", cloud}, {"secret", secret}});
+}
+
+std::string kept_call_js(std::string_view text) {
+  return fill(scripts::kept_call(), {{"text", text}});
 }
 
 std::string session_script() {

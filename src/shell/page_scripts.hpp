@@ -17,6 +17,10 @@ std::string set_hash_js(std::string_view target);
 // The secret reaches only this script; callers never log or keep its text elsewhere.
 std::string auth_link_js(std::string_view cloud, std::string_view secret);
 
+// A message from the call window for a page that has just loaded: raised once the front says
+// its signed-in screen is up.
+std::string kept_call_js(std::string_view text);
+
 // Injected into every freshly loaded instance page, in this order.
 std::string session_script();
 std::string avatar_script();

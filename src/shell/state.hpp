@@ -54,9 +54,10 @@ struct DeepLinkState {
   Locked<SsoPart> sso;
   Locked<std::optional<StartupAction>> startup;
   Locked<std::set<uint32_t>> ready;  // instances whose page has finished loading
-  // What waits for an instance's page: its sign-in script, a route.
+  // What waits for an instance's page: its sign-in script, a route, a call-window message.
   PendingForPage<ParsedAuthLink> pending_auth_links;
   PendingForPage<std::string> pending_targets;
+  PendingForPage<std::string> pending_calls;
   std::atomic<bool> principal_loaded{false};
 };
 

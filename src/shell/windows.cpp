@@ -79,6 +79,12 @@ std::optional<host::Window> principal_window(const host::App& app) {
   return app.get_window(cloud_label(p));
 }
 
+std::optional<host::Window> instance_window(const host::App& app, uint32_t index) {
+  if (auto open = app.get_window(cloud_label(index))) return open;
+  open_cloud_window(app, index);
+  return app.get_window(cloud_label(index));
+}
+
 std::optional<host::Window> last_active_window(const host::App& app) {
   const uint32_t n = process_values().last_active.load();
   if (auto w = app.get_window(cloud_label(n))) {

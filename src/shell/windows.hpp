@@ -34,6 +34,8 @@ host::WindowBuilder& apply_server_script(host::WindowBuilder& builder, std::stri
 // Creates the window of an instance, or shows and focuses it when it exists.
 void open_cloud_window(const host::App& app, uint32_t index);
 std::optional<host::Window> principal_window(const host::App& app);
+// The window of an instance, created when it is not open; an open one is not brought forward.
+std::optional<host::Window> instance_window(const host::App& app, uint32_t index);
 std::optional<host::Window> last_active_window(const host::App& app);
 std::optional<host::Window> focused_cloud_window(const host::App& app);
 // Runs the script in the window the user works in and brings that window forward.

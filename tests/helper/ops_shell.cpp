@@ -47,6 +47,8 @@ TALVO_HELPER_OP("shell.script", [](const helper::Json& request) -> helper::Json 
   std::string script;
   if (name == "dispatch_event") {
     script = talvo::dispatch_event_js(text("event"), text("detail"));
+  } else if (name == "kept_call") {
+    script = talvo::kept_call_js(text("text"));
   } else if (name == "set_hash") {
     script = talvo::set_hash_js(text("target"));
   } else if (name == "auth_link") {

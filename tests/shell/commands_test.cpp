@@ -262,11 +262,15 @@ TEST(SendFromCall, OpensThePrincipalRaisesTheMessageAndHidesTheCallWindow) {
   EXPECT_EQ(a.value, nullptr);
   auto* main = shell.window("main");
   ASSERT_TRUE(main);
-  EXPECT_EQ(main->evaluated,
-            (std::vector<std::string>{dispatch_event_js("talvo-call", "Bonjour \"toi\"\n")}));
   EXPECT_TRUE(main->visible);
   EXPECT_TRUE(main->focused);
   EXPECT_FALSE(shell.window("call")->visible);
+  // The new window's page has not loaded: the message waits for it, and then for its front.
+  EXPECT_TRUE(main->evaluated.empty());
+  shell.backend().load_page("main");
+  shell.pump();
+  ASSERT_FALSE(main->evaluated.empty());
+  EXPECT_EQ(main->evaluated.back(), kept_call_js("Bonjour \"toi\"\n"));
 }
 
 TEST(SetAvatarIcon, TheNamedFaceBecomesTheCallersIcon) {

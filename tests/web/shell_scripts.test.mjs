@@ -76,8 +76,11 @@ function page({
     addEventListener(type, fn) {
       (listeners[type] ||= []).push(fn);
     },
+    removeEventListener(type, fn) {
+      listeners[type] = (listeners[type] || []).filter((f) => f !== fn);
+    },
     dispatchEvent(event) {
-      for (const fn of listeners[event.type] || []) fn(event);
+      for (const fn of [...(listeners[event.type] || [])]) fn(event);
       return true;
     },
   };
@@ -465,6 +468,22 @@ test("instance report script: reports the stored server at once and after each s
     { command: "learn_cloud", args: { index: 4294967295, server: "" } },
   ]);
   await new Promise((r) => setImmediate(r));
+});
+
+test("kept call message: raised once the front says its signed-in screen is up, and only once", () => {
+  const text = 'Bonjour "toi"\n\u2028';
+  const p = page();
+  const seen = [];
+  p.window.addEventListener("talvo-call", (e) => seen.push(e.detail));
+  p.run(script("kept_call", { text }));
+  assert.deepEqual(seen, [], "not before the front has its signed-in screen");
+  for (const detail of [false, null, 0]) p.emit("talvo-session", detail);
+  assert.deepEqual(seen, [], "a signed-out front gets nothing");
+  p.emit("talvo-session", true);
+  assert.deepEqual(seen, [text]);
+  p.emit("talvo-session", true);
+  p.emit("talvo-session", true);
+  assert.deepEqual(seen, [text], "a later session change raises nothing more");
 });
 
 test("call window statement and server script are exact", () => {
