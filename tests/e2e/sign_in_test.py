@@ -140,21 +140,26 @@ def second_start(s, link, env=None):
     assert done.returncode == 0, done.stderr
 
 
-def signed_in(s, principal=None):
+def signed_in(s, principal=None, instance_is_principal=False):
     """The program on the test instance, its page signed in by a magic link given to a second
     start: (the instance, the inspector's port, the instance's window). The test instance is
-    the principal (index 0), or index 1 after a principal of another host, whose window is
-    then the one open at start; the link opens the test instance's."""
+    the principal (index 0), or index 1 after an instance of another host, which is then the
+    principal and the one whose window is open at start (the link opens the test instance's)
+    unless the test instance is made the principal."""
     instance = TestInstance(s)
     state = os.path.join(s.config_home, IDENTIFIER)
     os.makedirs(state)
     hosts = [instance.address] if principal is None else [principal, instance.address]
     with open(os.path.join(state, "clouds"), "w") as f:
         f.write("".join("%d\t%s\n" % (i, host) for i, host in enumerate(hosts)))
+    if instance_is_principal:
+        with open(os.path.join(state, "principal"), "w") as f:
+            f.write(str(len(hosts) - 1))
+    opened = hosts[-1] if instance_is_principal else hosts[0]
     port = page_inspector.free_port()
     talvo_trusting(s, instance, port)
-    first = s.wait_window(title="Talvo \u2014 " + hosts[0])
-    s.wait_until(lambda: "Connexion" in text_of(port, server=hosts[0]), timeout=30, what="the sign-in pane")
+    first = s.wait_window(title="Talvo \u2014 " + opened)
+    s.wait_until(lambda: "Connexion" in text_of(port, server=opened), timeout=30, what="the sign-in pane")
     keep_screenshot(s, first, "sign-in")
 
     # The link reaches the running copy through a second start, which ends at once.
@@ -172,56 +177,14 @@ def signed_in(s, principal=None):
     return instance, port, wid
 
 
-def magic_link_signs_in_and_the_call_window_reaches_the_page(s):
-    instance, port, wid = signed_in(s)
-    keep_screenshot(s, wid, "home")
-
-    # The shell heard the session: the call shortcut now shows the call window. A press that
-    # came before the shortcut was live went to the page; only then is it pressed again.
-    def call_window_shown():
-        s.run(["xdotool", "key", "alt+space"])
-        try:
-            return s.wait_until(lambda: in_page(port, "document.visibilityState", call=True) == "visible",
-                                timeout=10, what="the call window")
-        except AssertionError:
-            return False
-
-    s.wait_until(call_window_shown, timeout=40, what="the call window after Alt+Space")
-    call = s.wait_until(lambda: [w for w in s.viewable_windows() if w != wid and s.geometry(w)["width"] == 680],
-                        what="the call window's X window")[0]
-    s.wait_until(lambda: in_page(port, "!!document.querySelector('textarea[name=draft]')", call=True),
-                 what="the call composer")
-    keep_screenshot(s, call, "call-window")
-
-    # A message typed there goes to the principal page, which opens a conversation with it.
-    # Characters of the keyboard's own map: xdotool types others by remapping a key, which the
-    # program may see late.
-    message = "Fais le point sur le dossier Martin"
-    s.focus(call)
-    s.wait_until(lambda: in_page(port, "document.activeElement && document.activeElement.name", call=True) ==
-                 "draft", what="the draft focused")
-    s.type_text(message, wid=call)
-    s.wait_equal(lambda: in_page(port, "document.querySelector('textarea[name=draft]').value", call=True), message,
-                 what="the message typed")
-    s.key("Return", wid=call)
-    created = s.wait_until(lambda: instance.requests("POST", "/api/conversations"), what="a conversation created")
-    # From the principal page's home screen: that page, not the call window, opened it.
-    assert [e["body"] for e in created] == [{"title": message, "context": "new:home:", "space": "personal"}], created
-    sent = s.wait_until(lambda: [e for e in instance.requests("POST") if e["path"].endswith("/messages")],
-                        what="the first prompt sent")
-    assert [e["body"]["text"] for e in sent] == [message], sent
-    s.wait_until(lambda: "Le fil \u00ab\u00a0conv-" in text_of(port, server=instance.address),
-                 what="the conversation open in the principal page")
-    keep_screenshot(s, wid, "conversation")
-
-
 def call_window_visibility(port):
     return in_page(port, "document.visibilityState", call=True)
 
 
-def show_call_window(s, port):
-    """Alt+Space until the call window shows: a press that came before the shortcut was live
-    went to the page."""
+def show_call_window(s, port, *instance_windows):
+    """Alt+Space until the call window shows its composer; its X window. The shell heard the
+    session, but a press that came before the shortcut was live went to the page; only then
+    is it pressed again."""
     def shown():
         s.run(["xdotool", "key", "alt+space"])
         try:
@@ -231,6 +194,45 @@ def show_call_window(s, port):
             return False
 
     s.wait_until(shown, timeout=40, what="the call window after Alt+Space")
+    call = s.wait_until(lambda: [w for w in s.viewable_windows()
+                                 if w not in instance_windows and s.geometry(w)["width"] == 680],
+                        what="the call window's X window")[0]
+    s.wait_until(lambda: in_page(port, "!!document.querySelector('textarea[name=draft]')", call=True),
+                 what="the call composer")
+    return call
+
+
+def send_from_call_window(s, port, call, message):
+    """Types the message in the call window's composer and sends it. Characters of the
+    keyboard's own map: xdotool types others by remapping a key, which the program may see
+    late."""
+    s.focus(call)
+    s.wait_until(lambda: in_page(port, "document.activeElement && document.activeElement.name", call=True) ==
+                 "draft", what="the draft focused")
+    s.type_text(message, wid=call)
+    s.wait_equal(lambda: in_page(port, "document.querySelector('textarea[name=draft]').value", call=True), message,
+                 what="the message typed")
+    s.key("Return", wid=call)
+
+
+def magic_link_signs_in_and_the_call_window_reaches_the_page(s):
+    instance, port, wid = signed_in(s)
+    keep_screenshot(s, wid, "home")
+    call = show_call_window(s, port, wid)
+    keep_screenshot(s, call, "call-window")
+
+    # A message typed there goes to the principal page, which opens a conversation with it.
+    message = "Fais le point sur le dossier Martin"
+    send_from_call_window(s, port, call, message)
+    created = s.wait_until(lambda: instance.requests("POST", "/api/conversations"), what="a conversation created")
+    # From the principal page's home screen: that page, not the call window, opened it.
+    assert [e["body"] for e in created] == [{"title": message, "context": "new:home:", "space": "personal"}], created
+    sent = s.wait_until(lambda: [e for e in instance.requests("POST") if e["path"].endswith("/messages")],
+                        what="the first prompt sent")
+    assert [e["body"]["text"] for e in sent] == [message], sent
+    s.wait_until(lambda: "Le fil \u00ab\u00a0conv-" in text_of(port, server=instance.address),
+                 what="the conversation open in the principal page")
+    keep_screenshot(s, wid, "conversation")
 
 
 def clouds_text(s):
