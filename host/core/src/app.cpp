@@ -40,13 +40,6 @@ WindowBuilder App::window_builder(std::string label, std::string page) const {
 
 namespace {
 
-// Every menu is checked once, when it is installed: its shape here, its accelerators by
-// the backend's parser.
-Result<void> check_menu(Backend& backend, const Menu& menu) {
-  HOST_TRY(validate_menu(menu));
-  return backend.check_accelerators(menu);
-}
-
 // A tray image must be pixels of the size it says, and not empty.
 Result<void> check_tray_icon(const Icon& icon) {
   if (icon.width == 0 || icon.height == 0)
@@ -60,7 +53,7 @@ Result<void> check_tray_icon(const Icon& icon) {
 
 Result<std::optional<Menu>> App::set_menu(Menu bar) {
   return core_->on_ui([&]() -> Result<std::optional<Menu>> {
-    HOST_TRY(check_menu(*core_->backend, bar));
+    HOST_TRY(validate_menu(bar));
     HOST_TRY(core_->backend->set_menu(bar));
     std::lock_guard lock(core_->menu_mutex);
     auto old = std::move(core_->app_menu);
@@ -77,7 +70,7 @@ std::optional<Menu> App::menu() const {
 
 Result<TrayIcon> App::create_tray(TraySpec spec) {
   return core_->on_ui([&]() -> Result<TrayIcon> {
-    if (spec.menu) HOST_TRY(check_menu(*core_->backend, *spec.menu));
+    if (spec.menu) HOST_TRY(validate_menu(*spec.menu));
     HOST_TRY(check_tray_icon(spec.icon));
     auto tray = std::make_shared<TrayCore>();
     tray->spec = std::move(spec);
@@ -131,7 +124,7 @@ Result<void> change_tray(const std::shared_ptr<TrayCore>& tray, Fn change) {
 
 Result<void> TrayIcon::set_menu(std::optional<Menu> menu) {
   return change_tray(core_, [&](AppCore& app) -> Result<void> {
-    if (menu) HOST_TRY(check_menu(*app.backend, *menu));
+    if (menu) HOST_TRY(validate_menu(*menu));
     {
       std::lock_guard lock(app.menu_mutex);
       core_->spec.menu = std::move(menu);

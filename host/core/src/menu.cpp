@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "host/detail/menu_tree.hpp"
+#include "host/accelerator.hpp"
 
 namespace host {
 namespace {
@@ -48,6 +48,9 @@ Result<void> validate_items(const std::vector<MenuItem>& items, std::set<std::st
       return bad_item(item, "only a submenu has children");
     if (!takes_accelerator(item.kind) && item.accelerator)
       return bad_item(item, std::string("a ") + kind_name(item.kind) + " has no accelerator");
+    // Judged here for every backend: none may accept a text that another would refuse.
+    if (item.accelerator && !parse_accelerator(*item.accelerator))
+      return bad_item(item, "unknown accelerator \"" + *item.accelerator + "\"");
     if (item.icon) {
       if (item.kind == MenuKind::separator) return bad_item(item, "a separator has no icon");
       if (!item.icon->is_whole()) return bad_item(item, "the icon is not width × height RGBA pixels");
@@ -105,15 +108,6 @@ MenuItem MenuItem::submenu(std::string text, std::vector<MenuItem> children, boo
 Result<void> validate_menu(const Menu& menu) {
   std::set<std::string> ids;
   return validate_items(menu.items, ids);
-}
-
-Result<void> check_menu_accelerators(const Menu& menu, const std::function<bool(std::string_view)>& known) {
-  const MenuItem* bad = nullptr;
-  for_each_menu_item(menu.items, [&](const MenuItem& item) {
-    if (!bad && item.accelerator && !known(*item.accelerator)) bad = &item;
-  });
-  if (bad) return bad_item(*bad, "unknown accelerator \"" + *bad->accelerator + "\"");
-  return {};
 }
 
 std::optional<std::string> predefined_accelerator(Predefined which) {

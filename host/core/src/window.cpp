@@ -72,7 +72,6 @@ Result<void> Window::popup_menu(Menu menu, std::optional<LogicalPosition> at) {
   if (!app) return error(ErrorKind::not_found, "no such window");
   return app->on_ui([&]() -> Result<void> {
     HOST_TRY(validate_menu(menu));
-    HOST_TRY(app->backend->check_accelerators(menu));
     if (core_->destroyed || !core_->native) return error(ErrorKind::destroyed, "the window is destroyed");
     return core_->native->popup_menu(menu, at);
   });
@@ -83,7 +82,6 @@ Result<void> Window::set_menu(std::optional<Menu> bar) {
   return app->on_ui([&]() -> Result<void> {
     if (bar) {
       HOST_TRY(validate_menu(*bar));
-      HOST_TRY(app->backend->check_accelerators(*bar));
     }
     if (core_->destroyed || !core_->native) return error(ErrorKind::destroyed, "the window is destroyed");
     HOST_TRY(core_->native->set_menu(bar));

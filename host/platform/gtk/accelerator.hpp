@@ -1,5 +1,5 @@
-// Menu accelerators as the menu model writes them ("Ctrl+Shift+I", "Alt+F4", "F5")
-// turned into GTK key values and modifiers.
+// Menu accelerators as GTK key values and modifiers. The core judges the texts
+// (host::parse_accelerator); this only maps the key it names to GDK's.
 #pragma once
 
 #include <gdk/gdk.h>
@@ -14,8 +14,8 @@ struct Accelerator {
   GdkModifierType mods = GdkModifierType(0);
 };
 
-// Modifiers (Ctrl/Control, Shift, Alt/Option, Super/Cmd/Meta, CmdOrCtrl) then exactly one
-// key, joined by '+', case-insensitive; nothing when a part is unknown.
+// The core's reading of the text, as GDK's key value and modifiers; nothing when the core
+// refuses it.
 std::optional<Accelerator> parse_accelerator(std::string_view text);
 
 }  // namespace host::gtk

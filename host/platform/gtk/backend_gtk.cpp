@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "accelerator.hpp"
 #include "desktop_services.hpp"
 #include "glib_ptr.hpp"
 #include "host/detail/menu_tree.hpp"
@@ -217,11 +216,6 @@ guint32 GtkBackend::user_time() const {
   if (display && GDK_IS_X11_DISPLAY(display)) return gdk_x11_display_get_user_time(display);
 #endif
   return GDK_CURRENT_TIME;
-}
-
-Result<void> GtkBackend::check_accelerators(const Menu& menu) {
-  return check_menu_accelerators(menu,
-                                 [](std::string_view text) { return parse_accelerator(text).has_value(); });
 }
 
 Result<void> GtkBackend::set_menu(const Menu& bar) {

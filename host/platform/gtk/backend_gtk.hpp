@@ -33,7 +33,6 @@ class GtkBackend final : public Backend {
 
   Result<std::unique_ptr<NativeWindow>> create_window(const std::shared_ptr<WindowCore>& window) override;
 
-  Result<void> check_accelerators(const Menu& menu) override;
   Result<void> set_menu(const Menu& bar) override;
   void menu_item_changed(const MenuItem& item) override;
   Result<std::unique_ptr<NativeTray>> create_tray(const std::shared_ptr<TrayCore>& tray) override;

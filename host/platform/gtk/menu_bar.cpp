@@ -49,7 +49,7 @@ GtkWidget* MenuBar::build_item(const MenuItem& item) {
 void MenuBar::add_accelerator(GtkWidget* widget, const MenuItem& item) {
   if (!item.accelerator) return;
   auto acc = parse_accelerator(*item.accelerator);
-  if (!acc) return;  // refused when the menu was installed (GtkBackend::check_accelerators)
+  if (!acc) return;  // refused when the menu was installed (validate_menu)
   gtk_widget_add_accelerator(widget, "activate", accels_, acc->key, acc->mods, GTK_ACCEL_VISIBLE);
 }
 

@@ -155,6 +155,39 @@ TEST(Menus, CheckedWhenInstalled) {
   EXPECT_TRUE(b.backend->trays().empty());
 }
 
+// The headless backend refuses the accelerators GTK would refuse, wherever a menu is
+// installed: the core judges them for both.
+TEST(Menus, AnUnknownAcceleratorIsRefusedEverywhere) {
+  auto b = build();
+  host::run(b.app);
+  auto window = b.app.window_builder("main", "index.html").build().value();
+  const host::Menu bad{
+      {host::MenuItem::submenu("Aller", {host::MenuItem::item("go", "Aller", true, "Ctrl+Bogus")})}};
+  host::TraySpec spec;
+  spec.icon = host::Icon{{0, 0, 0, 255}, 1, 1};
+  spec.menu = bad;
+  const auto refusal = [](const auto& result) -> std::optional<host::Error> {
+    if (result.ok()) return std::nullopt;
+    return result.error();
+  };
+  const std::pair<const char*, std::optional<host::Error>> installs[] = {
+      {"the bar", refusal(b.app.set_menu(bad))},
+      {"a tray", refusal(b.app.create_tray(spec))},
+      {"a window's own bar", refusal(window.set_menu(bad))},
+      {"a pop-up", refusal(window.popup_menu(bad))},
+  };
+  for (const auto& [what, refused] : installs) {
+    ASSERT_TRUE(refused) << what;
+    EXPECT_EQ(refused->kind, host::ErrorKind::invalid_argument) << what;
+    EXPECT_NE(refused->message.find("\"go\": unknown accelerator \"Ctrl+Bogus\""), std::string::npos)
+        << refused->message;
+  }
+  EXPECT_EQ(b.backend->menu_installs(), 0);
+  EXPECT_TRUE(b.backend->trays().empty());
+  EXPECT_FALSE(b.backend->window("main")->own_menu);
+  EXPECT_TRUE(b.backend->window("main")->popups.empty());
+}
+
 // One id, one mark, in the bar and the tray: flipped by the host before listeners hear the
 // click, and read or set by id.
 TEST(Menus, CheckMarksLiveInTheHost) {

@@ -1,11 +1,12 @@
-// The menu model's install-time checks and the mnemonic rule of its texts.
+// The menu model's install-time checks, its accelerator texts and the mnemonic rule of its texts.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "host/detail/menu_tree.hpp"
+#include "host/accelerator.hpp"
 #include "host/detail/mnemonic_label.hpp"
 #include "host/menu.hpp"
+#include "host/shortcut.hpp"
 
 namespace {
 
@@ -95,24 +96,62 @@ TEST(Menu, ValidationNamesTheFirstBadItem) {
   }
 }
 
-TEST(Menu, AcceleratorCheckNamesTheItemTheJudgeRefuses) {
-  auto judge = [](std::string_view text) { return text != "Ctrl+Bogus" && text != "Ctrl+C"; };
+// The accelerator texts every backend accepts, and the key each names: one reading here, so
+// the headless backend refuses what GTK would.
+TEST(Menu, AcceleratorTexts) {
+  namespace m = host::modifiers;
+  struct Case {
+    const char* text;
+    std::optional<host::Accelerator> read;  // none: refused
+  } cases[] = {
+      {"Ctrl+K", host::Accelerator{m::control, "k"}},
+      {"CmdOrCtrl+Shift+I", host::Accelerator{m::control | m::shift, "i"}},
+      {"alt+Space", host::Accelerator{m::alt, "space"}},
+      {"shift+control+Space", host::Accelerator{m::shift | m::control, "space"}},
+      {"Super+Meta+X", host::Accelerator{m::super, "x"}},
+      {"Option+Enter", host::Accelerator{m::alt, "return"}},
+      {"Esc", host::Accelerator{0, "escape"}},
+      {"ArrowUp", host::Accelerator{0, "up"}},
+      {"Del", host::Accelerator{0, "delete"}},
+      {"F5", host::Accelerator{0, "f5"}},
+      {"f24", host::Accelerator{0, "f24"}},
+      {"F05", host::Accelerator{0, "f5"}},
+      {"Ctrl++", host::Accelerator{m::control, "+"}},
+      {"Ctrl+Plus", host::Accelerator{m::control, "plus"}},
+      {"Ctrl+/", host::Accelerator{m::control, "/"}},
+      {"", std::nullopt},
+      {"Ctrl+", std::nullopt},
+      {"+K", std::nullopt},
+      {"Ctrl+Bogus", std::nullopt},
+      {"Hyper+K", std::nullopt},
+      {"Ctrl+K+L", std::nullopt},
+      {"F0", std::nullopt},
+      {"F25", std::nullopt},
+      {"F", host::Accelerator{0, "f"}},
+      {"Ctrl+É", std::nullopt},
+      {"Ctrl+\t", std::nullopt},
+      {"Ctrl +K", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(host::parse_accelerator(c.text), c.read) << c.text;
+}
+
+TEST(Menu, AnInstallRefusesAnUnknownAcceleratorNamingItsItem) {
   struct Case {
     const char* what;
     Menu menu;
     std::string named;
   } cases[] = {
-      {"all known", Menu{{MenuItem::item("reload", "Recharger", true, "Ctrl+R")}}, ""},
+      {"all known", good_bar(), ""},
       {"a plain item, nested",
        Menu{{MenuItem::submenu("Page",
                                {MenuItem::item("copy-page-url", "Copier l'adresse", true, "Ctrl+Bogus")})}},
        "copy-page-url"},
-      {"a predefined item's own accelerator", Menu{{MenuItem::predefined(Predefined::copy, "Copier")}},
-       "Copier"},
+      {"a check item", Menu{{MenuItem::check("mobile-view", "Vue mobile", true, false, "Ctrl+Shift+")}},
+       "mobile-view"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    auto checked = host::check_menu_accelerators(c.menu, judge);
+    auto checked = host::validate_menu(c.menu);
     if (c.named.empty()) {
       EXPECT_TRUE(checked.ok());
       continue;
@@ -120,6 +159,8 @@ TEST(Menu, AcceleratorCheckNamesTheItemTheJudgeRefuses) {
     ASSERT_FALSE(checked.ok());
     EXPECT_EQ(checked.error().kind, host::ErrorKind::invalid_argument);
     EXPECT_NE(checked.error().message.find("\"" + c.named + "\""), std::string::npos)
+        << checked.error().message;
+    EXPECT_NE(checked.error().message.find("unknown accelerator"), std::string::npos)
         << checked.error().message;
   }
 }

@@ -109,9 +109,6 @@ class Backend {
 
   virtual Result<std::unique_ptr<NativeWindow>> create_window(const std::shared_ptr<WindowCore>& window) = 0;
 
-  // The platform's accelerator parser judges a menu about to be installed, once over the
-  // whole tree (check_menu_accelerators names the item it refuses).
-  virtual Result<void> check_accelerators(const Menu& /*menu*/) { return {}; }
   // The application's bar, for every window without a bar of its own.
   virtual Result<void> set_menu(const Menu& bar) = 0;
   // An installed item changed (a check item's mark, an item's text), for every item with

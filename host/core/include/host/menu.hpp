@@ -30,7 +30,7 @@ struct MenuItem {
   std::string text;
   bool enabled = true;
   bool checked = false;                    // check items
-  std::optional<std::string> accelerator;  // "CmdOrCtrl+Shift+I", judged by the backend
+  std::optional<std::string> accelerator;  // "CmdOrCtrl+Shift+I" (host/accelerator.hpp)
   Predefined role = Predefined::quit;      // predefined items
   std::optional<Icon> icon;                // beside the text; not on separators
   std::vector<MenuItem> children;          // submenus
@@ -56,11 +56,11 @@ struct Menu {
   bool operator==(const Menu&) const = default;
 };
 
-// What an install checks before the backend judges the accelerators: plain and check
-// items have an id, unique in the menu; the other kinds have none; only submenus have
-// children; separators and submenus have no accelerator; separators have no icon, and an
-// icon is width × height RGBA pixels. The error
-// (ErrorKind::invalid_argument) names the first bad item.
+// What an install checks, the same on every backend: plain and check items have an id,
+// unique in the menu; the other kinds have none; only submenus have children; separators
+// and submenus have no accelerator, and every other accelerator is one parse_accelerator
+// reads (host/accelerator.hpp); separators have no icon, and an icon is width × height
+// RGBA pixels. The error (ErrorKind::invalid_argument) names the first bad item.
 Result<void> validate_menu(const Menu& menu);
 
 // The accelerator a predefined editing item carries ("Ctrl+C" for copy), if any.

@@ -63,9 +63,6 @@ class ModuleBackend final : public Backend {
     return call(&Backend::create_window, window);
   }
 
-  Result<void> check_accelerators(const Menu& menu) override {
-    return call(&Backend::check_accelerators, menu);
-  }
   Result<void> set_menu(const Menu& bar) override { return call(&Backend::set_menu, bar); }
   void menu_item_changed(const MenuItem& item) override { call(&Backend::menu_item_changed, item); }
 
