@@ -171,18 +171,25 @@ TEST(LearnCloud, RecordsTheHostWritesTheFilesAndRetitles) {
     EXPECT_TRUE(a.ok);
     EXPECT_EQ(a.value, nullptr);
   };
-  // Nothing to learn: nothing changes.
+  // Nothing to learn: nothing changes, not even a title the window has meanwhile.
+  ASSERT_TRUE(shell.app().get_window("cloud-3")->set_title("Talvo \u2014 ailleurs").ok());
+  const int installs = shell.backend().menu_installs();
   learn(0, "  ");
   learn(3, " https://b.org/ ");  // the same host byte for byte
   EXPECT_EQ(shell.file("clouds"), "0\ta.org\n3\tb.org\n");
   EXPECT_EQ(shell.file("next"), "4");
+  EXPECT_EQ(shell.window("cloud-3")->title, "Talvo \u2014 ailleurs");
+  EXPECT_EQ(shell.backend().menu_installs(), installs);
 
-  // A new host for a known index moves the entry to the end.
+  // A new host for a known index moves the entry to the end; the Instances menu shows it.
+  std::filesystem::remove(shell.roaming() / "next");
   learn(0, "https://c.org/");
   EXPECT_EQ(shell.clouds(), (CloudList{{{3, "b.org"}, {0, "c.org"}}, 4, 0}));
   EXPECT_EQ(shell.file("clouds"), "3\tb.org\n0\tc.org\n");
-  EXPECT_EQ(shell.file("next"), "4");  // below next: not written again
+  EXPECT_FALSE(shell.file("next"));  // below next: not written again
   EXPECT_EQ(shell.window("main")->title, "Talvo \u2014 c.org");
+  EXPECT_EQ(shell.backend().menu_installs(), installs + 1);
+  EXPECT_EQ(shell.menu_text("cloud-open:0"), "c.org");
 
   // Twice the same: the second call writes nothing.
   std::filesystem::remove(shell.roaming() / "clouds");
@@ -192,6 +199,7 @@ TEST(LearnCloud, RecordsTheHostWritesTheFilesAndRetitles) {
   // At or above next, next grows past it; a window that is not open is left alone.
   learn(9, "d.org");
   EXPECT_EQ(shell.file("next"), "10");
+  EXPECT_EQ(shell.menu_text("cloud-open:9"), "d.org");
   EXPECT_EQ(shell.file("clouds"), "3\tb.org\n0\tc.org\n9\td.org\n");
   EXPECT_EQ(shell.clouds().next, 10u);
   EXPECT_FALSE(shell.window("cloud-9"));

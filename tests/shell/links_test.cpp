@@ -108,12 +108,16 @@ TEST(SignInLinks, AnUnknownInstanceIsAddedOnceConfirmed) {
       "Le lien vise une instance inconnue : new.example. L\u2019ajouter et lui transmettre le secret de "
       "connexion ?");
   EXPECT_EQ(dialog.ok_cancel, (std::pair<std::string, std::string>{"Configurer et continuer", "Annuler"}));
+  EXPECT_EQ(dialog.kind, host::DialogKind::info);
   // Nothing happens before the answer.
   EXPECT_FALSE(shell.window("cloud-4"));
   EXPECT_EQ(shell.file("next"), "4");
+  EXPECT_FALSE(shell.menu_text("cloud-open:4"));
 
   shell.backend().answer_dialog(0, true);
   shell.pump();
+  // The Instances menu lists it at once, before its page reports anything.
+  EXPECT_EQ(shell.menu_text("cloud-open:4"), "new.example");
   EXPECT_EQ(shell.clouds(), (CloudList{{{0, "a.org"}, {3, "api.b.org"}, {4, "new.example"}}, 5, 0}));
   EXPECT_EQ(shell.file("next"), "5");
   EXPECT_EQ(shell.file("clouds"), "0\ta.org\n3\tapi.b.org\n4\tnew.example\n");
@@ -232,6 +236,8 @@ TEST(StartupActions, KeptUntilThePrincipalLoadsAndReplacedByLaterLinks) {
 }
 
 TEST(StartupActions, TheLinksTheProgramStartedWith) {
+  // A further window opened by a link comes in front of the principal's, which setup
+  // opened first, and is the last active one.
   struct Case {
     Texts args;
     std::optional<StartupAction> action;
@@ -249,6 +255,9 @@ TEST(StartupActions, TheLinksTheProgramStartedWith) {
     Shell shell(kTwoInstances, [&](auto&, auto& env) { env.set_process(argv, "/"); });
     EXPECT_EQ(links(shell).startup.get(), c.action) << c.args[0];
     EXPECT_EQ(shell.window("cloud-3") != nullptr, c.opened != nullptr) << c.args[0];
+    const char* front = c.opened ? c.opened : "main";
+    EXPECT_TRUE(shell.window(front)->focused) << c.args[0];
+    EXPECT_EQ(process_values().last_active.load(), c.opened ? 3u : 0u) << c.args[0];
     if (c.action) {
       load_principal(shell);
       EXPECT_TRUE(evaluated(shell.window("main"), set_hash_js(c.action->value)));

@@ -5,6 +5,7 @@
 #include "app_menu.hpp"
 #include "fixed_scripts.hpp"
 #include "hooks.hpp"
+#include "host/detail/mnemonic_label.hpp"
 #include "instances_menu.hpp"
 #include "page_scripts.hpp"
 #include "principal.hpp"
@@ -134,17 +135,21 @@ TEST(InstancesMenu, Table) {
        {"1 X.org", "2 x.org"},
        {"1 X.org", "2 x.org"},
        {"1 X.org", "2 x.org"}},
+      // A page may report any text: "&" is shown, not taken as a mnemonic.
+      {"an ampersand", {{1, "r&d.org"}}, 1, {"1 r&d.org"}, {"1 r&d.org ✓"}, {"1 r&d.org"}},
   };
   for (const Case& c : cases) {
     const auto menu = instances_submenu(cloud_menu_labels(kept_instances(c.list, c.principal)), c.principal);
+    // Texts as both backends label them (GTK's mnemonic form: here no mark, no underscore).
+    const auto shown = [](const host::MenuItem& item) { return host::mnemonic_label(item.text); };
     std::vector<std::string> open, principals, forget;
     for (const auto& item : menu.children)
-      if (item.id.starts_with("cloud-open:")) open.push_back(item.id.substr(11) + " " + item.text);
+      if (item.id.starts_with("cloud-open:")) open.push_back(item.id.substr(11) + " " + shown(item));
     const auto& configure = menu.children.back().children;
     for (const auto& item : configure[0].children)
-      principals.push_back(item.id.substr(10) + " " + item.text + (item.checked ? " ✓" : ""));
+      principals.push_back(item.id.substr(10) + " " + shown(item) + (item.checked ? " ✓" : ""));
     for (const auto& item : configure[2].children)
-      if (item.enabled) forget.push_back(item.id.substr(13) + " " + item.text);
+      if (item.enabled) forget.push_back(item.id.substr(13) + " " + shown(item));
     EXPECT_EQ(open, c.open) << c.name;
     EXPECT_EQ(principals, c.principals) << c.name;
     EXPECT_EQ(forget, c.forget) << c.name;
@@ -333,6 +338,59 @@ TEST(MenuActions, ForgetConfirmation) {
   handle_menu_event(shell.app(), "cloud-forget:0");
   shell.pump();
   EXPECT_EQ(shell.backend().dialogs().size(), 2u);
+}
+
+// With two instance windows open, the actions on the active window reach the second one:
+// when it has the focus, and when it was used last and only the call window has the focus.
+TEST(MenuActions, TheActiveWindowIsTheFocusedOrElseTheLastUsedInstanceWindow) {
+  struct Case {
+    const char* id;
+    std::optional<std::string> script;  // handed to the active page
+    bool devtools;
+    bool phone;  // the window switched to the phone format
+  };
+  const Case cases[] = {
+      {"new-chat", "dispatchEvent(new CustomEvent('talvo-palette-open', { detail: 'discuss' }))", false,
+       false},
+      {"search", "dispatchEvent(new CustomEvent('talvo-palette-open', { detail: 'search' }))", false, false},
+      {"tasks", "location.hash = \"tasks\"", false, false},
+      {"refresh-page", "location.reload()", false, false},
+      {"devtools", std::nullopt, true, false},
+      {"mobile-view", std::nullopt, false, true},
+  };
+  for (const bool call_focused : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.id) + (call_focused ? ", the call window focused" : ", cloud-2 focused"));
+      Shell shell(testing::Files{{"clouds", "0\ta.org\n2\tb.org\n"}});
+      open_cloud_window(shell.app(), 2);
+      shell.pump();
+      shell.backend().focus("cloud-2", true);
+      shell.pump();
+      if (call_focused) {
+        ASSERT_TRUE(shell.app().get_window("call")->show().ok());
+        shell.backend().focus("call", true);
+        shell.pump();
+      }
+      auto* main = shell.window("main");
+      auto* second = shell.window("cloud-2");
+      const auto main_size = main->inner;
+      main->evaluated.clear();
+      second->evaluated.clear();
+      ASSERT_TRUE(shell.backend().click_menu(c.id));
+      shell.pump();
+      EXPECT_EQ(second->evaluated,
+                c.script ? std::vector<std::string>{*c.script} : std::vector<std::string>{});
+      EXPECT_EQ(second->devtools_open, c.devtools);
+      EXPECT_EQ(second->inner == (host::PhysicalSize{420, 900}), c.phone);
+      EXPECT_TRUE(second->visible);
+      EXPECT_TRUE(main->evaluated.empty());
+      EXPECT_FALSE(main->devtools_open);
+      EXPECT_EQ(main->inner, main_size);
+      if (c.phone) {
+        EXPECT_TRUE(shell.app().menu_item_checked("mobile-view").value());
+      }
+    }
+  }
 }
 
 TEST(MenuActions, PageScriptsAboutAndQuit) {

@@ -12,6 +12,7 @@
 
 #include "config.hpp"
 #include "host/detail/app_core.hpp"
+#include "host/detail/menu_tree.hpp"
 #include "host/headless.hpp"
 #include "startup.hpp"
 #include "state.hpp"
@@ -69,6 +70,15 @@ class Shell {
   }
 
   CloudList clouds() { return app_->state<Clouds>().get(); }
+  // The text of the installed menu bar's item with this id, or nothing.
+  std::optional<std::string> menu_text(const std::string& id) const {
+    std::optional<std::string> text;
+    if (const auto& bar = backend_->installed_menu())
+      host::for_each_menu_item(bar->items, [&](const host::MenuItem& item) {
+        if (item.id == id) text = item.text;
+      });
+    return text;
+  }
   host::headless::WindowRecord* window(const std::string& label) { return backend_->window(label); }
 
  private:

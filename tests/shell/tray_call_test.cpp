@@ -6,6 +6,7 @@
 #include "hooks.hpp"
 #include "shell_fixture.hpp"
 #include "tray_menu.hpp"
+#include "windows.hpp"
 
 namespace talvo {
 namespace {
@@ -156,6 +157,60 @@ TEST(Tray, SignedOutClickShowsThePrincipalWindow) {
   EXPECT_TRUE(principal->visible && principal->focused);
   EXPECT_FALSE(shell.window("call")->visible);
   EXPECT_TRUE(shell.window("call")->evaluated.empty());
+}
+
+// What a user reaches from the tray, signed out and signed in: the click and the two
+// discussion items open the call window in their own mode once the principal page has
+// reported a user, and the principal window before; "Afficher Talvo" brings the last active
+// instance window forward. Each starts with every window hidden.
+TEST(Tray, ClickAndMenuItemsFollowThePrincipalPagesReport) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, bool>> reports;  // pages' set_signed_in, in order
+    std::function<void(Shell&)> act;
+    const char* shown;                       // the one window shown and focused afterwards
+    std::optional<std::string> call_script;  // what the call window's page was handed
+  };
+  const auto click = [](Shell& shell) {
+    shell.backend().tray_event(TrayEvent{TrayEventKind::click, MouseButton::left, ButtonState::up});
+  };
+  const auto choose = [](const char* id) {
+    return [id](Shell& shell) { ASSERT_TRUE(shell.backend().click_menu(id)) << id; };
+  };
+  const Case cases[] = {
+      {"click, signed out", {}, click, "cloud-3", std::nullopt},
+      {"click, the principal page reports no user", {{"cloud-3", false}}, click, "cloud-3", std::nullopt},
+      {"click, a non-principal page signed in", {{"main", true}}, click, "cloud-3", std::nullopt},
+      {"click, signed in", {{"cloud-3", true}}, click, "call", show_call_js(false)},
+      {"click, signed in then out", {{"cloud-3", true}, {"cloud-3", false}}, click, "cloud-3", std::nullopt},
+      {"text item, signed out", {}, choose("tray-call-text"), "cloud-3", std::nullopt},
+      {"voice item, signed out", {}, choose("tray-call-voice"), "cloud-3", std::nullopt},
+      {"text item, signed in", {{"cloud-3", true}}, choose("tray-call-text"), "call", show_call_js(false)},
+      {"voice item, signed in", {{"cloud-3", true}}, choose("tray-call-voice"), "call", show_call_js(true)},
+      {"show, last active main", {{"cloud-3", true}}, choose("tray-show"), "main", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Instance 3 is the principal; main is open beside it and was the last one used.
+    Shell shell(testing::Files{{"clouds", "0\ta.org\n3\tb.org\n"}, {"principal", "3"}});
+    open_cloud_window(shell.app(), 0);
+    shell.pump();
+    for (const auto& [label, signed_in] : c.reports) {
+      ASSERT_TRUE(shell.backend().call(label, "set_signed_in", {{"signedIn", signed_in}}).ok);
+    }
+    for (const char* label : {"main", "cloud-3", "call"})
+      ASSERT_TRUE(shell.app().get_window(label)->hide().ok());
+    shell.pump();
+    c.act(shell);
+    shell.pump();
+    for (const char* label : {"main", "cloud-3", "call"}) {
+      const bool want = std::string(label) == c.shown;
+      EXPECT_EQ(shell.window(label)->visible, want) << label;
+      EXPECT_EQ(shell.window(label)->focused, want) << label;
+    }
+    const auto& handed = shell.window("call")->evaluated;
+    EXPECT_EQ(handed, c.call_script ? std::vector<std::string>{*c.call_script} : std::vector<std::string>{});
+  }
 }
 
 TEST(Shortcuts, PressToggleReleaseNothing) {

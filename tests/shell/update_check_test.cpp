@@ -19,14 +19,14 @@ class UpdateCheck : public ::testing::Test {
     write_file(executable_, "old program");
   }
 
-  // The shell with the updater pointed at the test server; its own start-up check held back.
-  // argv: the program's arguments, when not the fake's own.
-  void start(std::optional<std::vector<std::string>> argv = std::nullopt) {
+  // The shell with the updater pointed at the test server; `prepare` sets up the backend and
+  // the process before start-up.
+  void launch(testing::Shell::Prepare prepare) {
     shell_.emplace(
         testing::Files{},
-        [&](host::headless::HeadlessBackend&, host::headless::FakeEnvironment& env) {
+        [&](host::headless::HeadlessBackend& b, host::headless::FakeEnvironment& env) {
           env.set_executable_path(executable_);
-          if (argv) env.set_process(*argv, "/");
+          if (prepare) prepare(b, env);
         },
         [&](host::Context& context) {
           context.config.facilities["updater"] = {{"endpoints", {server_.url("latest.json")}},
@@ -34,6 +34,13 @@ class UpdateCheck : public ::testing::Test {
         },
         host::UpdaterOptions{"unknown", server_.ca_file()});
     shell_->pump();
+  }
+
+  // Its own start-up check held back. argv: the program's arguments, when not the fake's own.
+  void start(std::optional<std::vector<std::string>> argv = std::nullopt) {
+    launch([argv](auto&, host::headless::FakeEnvironment& env) {
+      if (argv) env.set_process(*argv, "/");
+    });
   }
 
   // Serves a release signed with the test key (or a signature over other bytes).
@@ -74,22 +81,25 @@ class UpdateCheck : public ::testing::Test {
 TEST_F(UpdateCheck, StartUpChecksOnceAndNoUpdateIsSilent) {
   server_.answer_status("latest.json", 204);
   ::testing::internal::CaptureStderr();
-  shell_.emplace(
-      testing::Files{},
-      [&](host::headless::HeadlessBackend&, host::headless::FakeEnvironment& env) {
-        process_values().last_update_check = 0;  // as when the program starts
-        env.set_executable_path(executable_);
-      },
-      [&](host::Context& context) {
-        context.config.facilities["updater"] = {{"endpoints", {server_.url("latest.json")}},
-                                                {"pubkey", server_.keys().setting()}};
-      },
-      host::UpdaterOptions{"unknown", server_.ca_file()});
-  shell_->pump();
+  launch([](auto&, auto&) { process_values().last_update_check = 0; });  // as when the program starts
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(manifest_requests(), 1u);
   EXPECT_TRUE(backend().dialogs().empty());
   EXPECT_EQ(backend().restarts(), 0);
+}
+
+// The check is setup's last step: a start-up that ends at its menu bar or tray has asked
+// the update server nothing.
+TEST_F(UpdateCheck, AStartUpThatFailsAsksNothing) {
+  server_.answer_status("latest.json", 204);
+  for (const char* what : {"menu-install", "tray"}) {
+    launch([what](host::headless::HeadlessBackend& b, auto&) {
+      process_values().last_update_check = 0;
+      b.fail_next(what);
+    });
+    EXPECT_EQ(shell_->environment().exit_code(), 101) << what;
+    EXPECT_EQ(manifest_requests(), 0u) << what;
+  }
 }
 
 TEST_F(UpdateCheck, AFailingServerIsOneLineOnStandardError) {
@@ -118,6 +128,7 @@ TEST_F(UpdateCheck, APatchReleaseAsksAndDecliningEndsSilently) {
     EXPECT_EQ(dialog.message, notes.value_or(""));
     EXPECT_EQ(dialog.ok_cancel,
               std::make_pair(std::string("Installer et redémarrer"), std::string("Plus tard")));
+    EXPECT_EQ(dialog.kind, host::DialogKind::info);
     backend().answer_dialog(before, false);
     shell_->pump();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
@@ -210,6 +221,50 @@ TEST_F(UpdateCheck, ABadSignatureIsRefusedAndNothingReplaced) {
   EXPECT_EQ(backend().restarts(), 0);
   const auto& evaluated = backend().window("main")->evaluated;
   EXPECT_EQ(std::count(evaluated.begin(), evaluated.end(), update_banner_script()), 0);
+}
+
+// An instance window's resize or focus gives the check its chance, within the hourly
+// throttle; the call window's do not.
+TEST_F(UpdateCheck, InstanceWindowEventsAskForACheck) {
+  server_.answer_status("latest.json", 204);
+  start();
+  ASSERT_TRUE(shell_->app().window_builder("cloud-2", "index.html").build());
+  ASSERT_TRUE(shell_->app().get_window("call")->show().ok());
+  shell_->pump();
+  ASSERT_EQ(manifest_requests(), 0u);
+  struct Step {
+    const char* what;
+    std::function<void()> event;
+    bool due;       // an hour has passed since the last check
+    size_t checks;  // manifest requests so far
+  };
+  auto& b = backend();
+  const Step steps[] = {
+      {"the call window focused", [&] { b.focus("call", true); }, true, 0},
+      {"the call window resized",
+       [&] {
+         b.resize("call", {700, 240});
+       },
+       true, 0},
+      {"main resized",
+       [&] {
+         b.resize("main", {1000, 700});
+       },
+       true, 1},
+      {"main resized within the hour",
+       [&] {
+         b.resize("main", {1100, 700});
+       },
+       false, 1},
+      {"cloud-2 focused", [&] { b.focus("cloud-2", true); }, true, 2},
+      {"main focused within the hour", [&] { b.focus("main", true); }, false, 2},
+  };
+  for (const Step& step : steps) {
+    if (step.due) process_values().last_update_check = 0;
+    step.event();
+    shell_->pump();
+    EXPECT_EQ(manifest_requests(), step.checks) << step.what;
+  }
 }
 
 TEST_F(UpdateCheck, AtMostOneCheckAnHour) {

@@ -87,6 +87,45 @@ TEST(PhoneFormat, ClampedToTheWorkArea) {
   }
 }
 
+// Where the window's monitor cannot be had, the phone size is set as it is and the window
+// stays where it was (the small screen's work area would have cut and moved it); on a screen
+// at scale 2 the work area is counted in logical pixels. Either way a hidden window ends
+// shown and focused.
+TEST(PhoneFormat, UnknownMonitorAndAScaledScreen) {
+  struct Case {
+    const char* what;
+    host::Monitor screen;
+    bool monitor_unknown;
+    host::PhysicalSize size;
+    host::PhysicalPosition at;
+  };
+  const Case cases[] = {
+      {"monitor unknown",
+       {"small", {0, 0}, {1366, 768}, {0, 40}, {1366, 728}, 1.0},
+       true,
+       {420, 900},
+       {100, 100}},
+      // 1366 × 728 logical: 420 × 728, the top edge at the work area's, 40 logical down.
+      {"scale 2", {"hidpi", {0, 0}, {2732, 1536}, {0, 80}, {2732, 1456}, 2.0}, false, {840, 1456}, {100, 80}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Shell shell({}, [&](host::headless::HeadlessBackend& b, auto&) { b.add_monitor(c.screen); });
+    auto window = shell.app().get_window("main").value();
+    ASSERT_TRUE(window.hide().ok());
+    shell.pump();
+    ASSERT_EQ(shell.window("main")->position, (host::PhysicalPosition{100, 100}));
+    if (c.monitor_unknown) shell.backend().fail_next("monitor");
+    toggle_mobile_view(shell.app(), window);
+    shell.pump();
+    auto* main = shell.window("main");
+    EXPECT_EQ(main->inner, c.size);
+    EXPECT_EQ(main->position, c.at);
+    EXPECT_TRUE(main->visible && main->focused);
+    EXPECT_TRUE(phone_checked(shell));
+  }
+}
+
 TEST(PhoneFormat, OneSavedSizeForAllWindows) {
   Shell shell(testing::Files{{"clouds", "0\ta.org\n2\tb.org\n"}});
   open_cloud_window(shell.app(), 2);
@@ -98,6 +137,21 @@ TEST(PhoneFormat, OneSavedSizeForAllWindows) {
   toggle(shell, "cloud-2");
   toggle(shell, "main");
   EXPECT_EQ(shell.window("main")->inner, (host::PhysicalSize{1300, 700}));
+}
+
+// The page command switches the window whose page called it, not the principal's.
+TEST(PhoneFormat, ThePageCommandSwitchesTheCallingWindow) {
+  Shell shell(testing::Files{{"clouds", "0\ta.org\n2\tb.org\n"}});
+  open_cloud_window(shell.app(), 2);
+  shell.pump();
+  shell.backend().focus("main", true);
+  shell.pump();
+  auto answer = shell.backend().call("cloud-2", "toggle_mobile_view");
+  EXPECT_TRUE(answer.ok);
+  EXPECT_EQ(answer.value, nullptr);
+  EXPECT_EQ(shell.window("cloud-2")->inner, (host::PhysicalSize{420, 900}));
+  EXPECT_TRUE(shell.window("cloud-2")->focused);
+  EXPECT_EQ(shell.window("main")->inner, (host::PhysicalSize{1280, 800}));
 }
 
 TEST(WindowEvents, CloseHidesMainAndDestroysOthers) {

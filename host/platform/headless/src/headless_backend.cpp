@@ -167,7 +167,11 @@ class HeadlessWindow final : public NativeWindow {
   Result<PhysicalSize> inner_size() const override { return r_.inner; }
   Result<double> scale_factor() const override { return r_.scale_factor; }
   Result<PhysicalPosition> outer_position() const override { return r_.position; }
-  Result<std::optional<Monitor>> current_monitor() const override { return backend_.monitor_at(r_.position); }
+  Result<std::optional<Monitor>> current_monitor() const override {
+    if (backend_.take_failure("monitor"))
+      return error(ErrorKind::unavailable, "the window's monitor is unknown");
+    return backend_.monitor_at(r_.position);
+  }
   Result<std::string> url() const override { return r_.url; }
   // No frame: the client area is the whole window, and the web view fills it.
   Result<PhysicalPosition> inner_position() const override { return r_.position; }
