@@ -94,6 +94,23 @@ def read_bytes(path):
         return None
 
 
+def files_holding(text, *roots):
+    """The regular files below the roots (links not followed) whose bytes hold the text, as
+    UTF-8 or as UTF-16 (the form web storage keeps)."""
+    needles = [text.encode("utf-8"), text.encode("utf-16-le")]
+    found = []
+    for root in roots:
+        for folder, _, names in os.walk(root):
+            for name in names:
+                path = os.path.join(folder, name)
+                if os.path.islink(path) or not os.path.isfile(path):
+                    continue
+                data = read_bytes(path) or b""
+                if any(n in data for n in needles):
+                    found.append(path)
+    return found
+
+
 def process_table():
     """Every process now running, by pid: (parent pid, process group, command name), from /proc."""
     table = {}

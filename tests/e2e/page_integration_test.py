@@ -79,15 +79,8 @@ def sign_in_secret_stays_out_of_files_and_output(s):
     # The session's folder holds its data, config, cache and runtime directories and the
     # programs' standard error; standard output was read line by line.
     assert not any(secret in line for line in probe.lines)
-    needles = [secret.encode("utf-8"), secret.encode("utf-16-le")]
-    for folder, _, files in os.walk(s.root):
-        for name in files:
-            path = os.path.join(folder, name)
-            if os.path.islink(path) or not os.path.isfile(path):
-                continue
-            with open(path, "rb") as f:
-                data = f.read()
-            assert not any(n in data for n in needles), "the secret is in " + path
+    holding = harness.files_holding(secret, s.root)
+    assert not holding, "the secret is in %s" % holding
 
 
 if __name__ == "__main__":

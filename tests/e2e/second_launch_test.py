@@ -52,14 +52,8 @@ def sign_in_link_for_an_unknown_instance(s):
     s.wait_window(title="Lien de connexion", timeout=60)
 
     # The secret stays out of every file the program wrote and of its output.
-    for root in (s.config_home, s.data_home):
-        for folder, _, names in os.walk(root):
-            for name in names:
-                path = os.path.join(folder, name)
-                if os.path.islink(path) or not os.path.isfile(path):
-                    continue
-                with open(path, "rb") as f:
-                    assert secret.encode() not in f.read(), path
+    holding = harness.files_holding(secret, s.config_home, s.data_home)
+    assert not holding, "the secret is in %s" % holding
     assert secret not in app.stderr_text()
     assert all(secret not in line for line in app.lines)
 

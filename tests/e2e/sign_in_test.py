@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Signing in for real: the Talvo program against a test instance on loopback over HTTPS
 (tests/support/test_instance_server.py). A magic link handed to a second start signs the
-instance's page in, the shell hears the session (its call shortcut comes alive), and a
-message sent from the call window reaches the principal page, which opens the conversation.
-On a first start the user names the instance on the sign-in pane; after sign-out the call
-shortcut is gone.
+instance's page in, the shell hears the session (its call shortcut comes alive), a message
+sent from the call window reaches the principal page, which opens the conversation, and the
+secret the link carried is in none of the program's files and outputs. On a first start the
+user names the instance on the sign-in pane; after sign-out the call shortcut is gone.
 
 The instance's certificate comes from a test authority made for this run. The program
 trusts it because it runs in a private mount namespace whose system CA bundle is the
@@ -138,6 +138,16 @@ def second_start(s, link, env=None):
     done = subprocess.run([harness.program("SHELL", "build/*/src/main/talvo"), link], env=dict(s.env, **(env or {})),
                           timeout=30, capture_output=True, text=True)
     assert done.returncode == 0, done.stderr
+    return done
+
+
+def secret_stays_off_disk(s, app, outputs):
+    """The sign-in secret is in no file of the program's folders (home, config, data, cache,
+    runtime; as UTF-8 or as the UTF-16 web storage keeps) and in none of its outputs."""
+    holding = harness.files_holding(SECRET, s.home, s.config_home, s.data_home, s.cache_home, s.runtime_dir)
+    assert not holding, "the secret is in %s" % holding
+    for text in [app.stderr_text(), *app.lines, *outputs]:
+        assert SECRET not in text, "the secret is in the program's output"
 
 
 def signed_in(s, principal=None, instance_is_principal=False):
@@ -157,13 +167,13 @@ def signed_in(s, principal=None, instance_is_principal=False):
             f.write(str(len(hosts) - 1))
     opened = hosts[-1] if instance_is_principal else hosts[0]
     port = page_inspector.free_port()
-    talvo_trusting(s, instance, port)
+    app = talvo_trusting(s, instance, port)
     first = s.wait_window(title="Talvo \u2014 " + opened)
     s.wait_until(lambda: "Connexion" in text_of(port, server=opened), timeout=30, what="the sign-in pane")
     keep_screenshot(s, first, "sign-in")
 
     # The link reaches the running copy through a second start, which ends at once.
-    second_start(s, "talvo://auth/login?cloud=%s#secret=%s" % (instance.address, SECRET))
+    handed = second_start(s, "talvo://auth/login?cloud=%s#secret=%s" % (instance.address, SECRET))
     wid = s.wait_window(title="Talvo \u2014 " + instance.address)
 
     # The page validated the secret with the instance, then, reloaded, checked the session
@@ -174,7 +184,7 @@ def signed_in(s, principal=None, instance_is_principal=False):
     me = s.wait_until(lambda: instance.requests("GET", "/api/auth/me"), what="the session checked")
     assert all(e["headers"].get("authorization", "").startswith("Bearer ey") for e in me), me
     s.wait_until(lambda: "Bonjour Camille" in text_of(port, server=instance.address), what="the signed-in home")
-    return instance, port, wid
+    return instance, port, wid, (app, [handed.stdout, handed.stderr])
 
 
 def call_window_visibility(port):
@@ -216,7 +226,7 @@ def send_from_call_window(s, port, call, message):
 
 
 def magic_link_signs_in_and_the_call_window_reaches_the_page(s):
-    instance, port, wid = signed_in(s)
+    instance, port, wid, program = signed_in(s)
     keep_screenshot(s, wid, "home")
     call = show_call_window(s, port, wid)
     keep_screenshot(s, call, "call-window")
@@ -233,6 +243,8 @@ def magic_link_signs_in_and_the_call_window_reaches_the_page(s):
     s.wait_until(lambda: "Le fil \u00ab\u00a0conv-" in text_of(port, server=instance.address),
                  what="the conversation open in the principal page")
     keep_screenshot(s, wid, "conversation")
+    # Long after the sign-in succeeded, with the session stored: the secret it used is nowhere.
+    secret_stays_off_disk(s, *program)
 
 
 def clouds_text(s):
@@ -321,7 +333,7 @@ def oauth_return_reaches_the_window_that_started_it(s):
     install_browser(s, record)
     # The test instance is not the principal: a return that went to the principal window, as
     # other links do, would be lost.
-    instance, port, wid = signed_in(s, principal="autre.invalid")
+    instance, port, wid, _ = signed_in(s, principal="autre.invalid")
     principal = s.wait_window(title="Talvo \u2014 autre.invalid")
     press(s, port, wid, instance.address, "Mes outils")
     s.wait_until(lambda: "Agenda partagé" in text_of(port, server=instance.address), what="the tools screen")

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The Talvo program's tray as a notification-area host sees it, the call window its
-shortcuts show once the principal page reports a session, and the phone format."""
+"""The Talvo program's tray as a notification-area host sees it, the call window its click
+and shortcuts show once the principal page reports a session, and the phone format."""
 
 import importlib.util
 import json
@@ -134,6 +134,34 @@ def signed_in_shortcuts_show_the_call_window(s):
         w.close()
 
 
+def tray_click_shows_the_principal_then_the_call_window(s):
+    """The program's own icon clicked in the notification area: signed out, the principal
+    window comes back; once the principal page reports a user, the call window shows."""
+    w = watcher(s)
+    try:
+        port = page_inspector.free_port()
+        talvo(s, port)
+        title = "Talvo \u2014 talvo.app"
+        main = s.wait_window(title=title, timeout=30)
+        item = w.wait_item(timeout=30)
+        assert item is not None, "the tray never registered with the watcher"
+        # Closed, the principal window only hides; the click shows it again.
+        s.request_close(main)
+        s.wait_no_window(title=title)
+        item.activate()
+        s.wait_until(lambda: s.find_windows(title=title) == [main], what="the principal window shown by the click")
+        assert not other_windows(s, main), "the call window shown while signed out"
+
+        report_signed_in(s, port, main)
+        item.activate()
+        call = s.wait_until(lambda: other_windows(s, main), what="the call window shown by the click")[0]
+        geometry = s.geometry(call)
+        assert (geometry["width"], geometry["height"]) == (680, 220), geometry
+        s.wait_until(lambda: "#call" in page_hashes(port), what="the call page's fragment")
+    finally:
+        w.close()
+
+
 def phone_format(s):
     talvo(s)
     main = s.wait_window(title="Talvo \u2014 talvo.app", timeout=30)
@@ -153,4 +181,5 @@ def phone_format(s):
 
 
 if __name__ == "__main__":
-    harness.main(tray_menu_and_quit, signed_in_shortcuts_show_the_call_window, phone_format)
+    harness.main(tray_menu_and_quit, signed_in_shortcuts_show_the_call_window,
+                 tray_click_shows_the_principal_then_the_call_window, phone_format)

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """A real update: the program at 1.59.0 finds 1.60.0 on a local HTTPS server (its own test
 certificate authority, a minisign key made for the test), installs it without asking,
-shows its banner and restarts into the new program, with the program's path alone."""
+shows its banner and restarts into the new program, with the program's path alone. And the
+banner as a page shows it."""
 
 import base64
 import hashlib
@@ -127,5 +128,59 @@ def restarts_without_the_start_link(s):
     assert app.running()
 
 
+# The banner's look: each property with the value it must hold, as the page itself reads
+# both (the browser writes them in its own form).
+BANNER_TEXT = "Une nouvelle version de Talvo est pr\u00eate. L'application red\u00e9marre dans quelques secondes."
+BANNER_STYLE = [
+    ("position", "fixed"), ("left", "50%"), ("bottom", "24px"), ("transform", "translateX(-50%)"),
+    ("z-index", "2147483647"), ("max-width", "calc(100% - 32px)"), ("padding", "12px 18px"),
+    ("border-radius", "12px"), ("background", "rgba(20,20,20,.92)"), ("color", "#fff"),
+    ("font", '500 14px/1.4 -apple-system,BlinkMacSystemFont,"Segoe UI",sans-serif'),
+    ("box-shadow", "0 8px 24px rgba(0,0,0,.25)"), ("text-align", "center"), ("pointer-events", "none"),
+]
+READ_BANNER = """(function () {
+  var banner = document.body.lastElementChild, wanted = document.createElement('div'), style = %s;
+  var held = {}, want = {};
+  style.forEach(function (p) {
+    wanted.style.setProperty(p[0], p[1]);
+    held[p[0]] = banner.style.getPropertyValue(p[0]);
+    want[p[0]] = wanted.style.getPropertyValue(p[0]);
+  });
+  var r = banner.getBoundingClientRect();
+  window.shellBridge.invoke('probe.report', {
+    banner: { tag: banner.tagName, text: banner.textContent, held: held, want: want,
+              centre: (r.left + r.right) / 2, bottom: r.bottom, width: r.width,
+              view: [innerWidth, innerHeight], z: getComputedStyle(banner).zIndex,
+              under: document.elementFromPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2) !== banner }
+  });
+})(); true"""
+
+
+def banner_as_the_page_shows_it(s):
+    # The shell's banner script in a real page (the shell pages probe), read back from it.
+    probe = s.start([harness.program("SHELL_PAGES_PROBE", "build/*/tests/e2e/shell_pages_probe/talvo-shell-pages-probe"),
+                     "--window", json.dumps({"label": "main", "page": "index.html", "title": "Sonde bandeau",
+                                             "width": 800, "height": 500})],
+                    name="shell_pages_probe", cls=harness.Probe)
+    probe.expect(event="ready")
+    probe.expect(event="load", label="main", kind="finished", timeout=30)
+    assert probe.op("update_banner", label="main")["ok"]
+    since = probe.mark()
+    assert probe.op("eval", label="main", script=READ_BANNER % json.dumps(BANNER_STYLE))["ok"]
+    banner = probe.wait_for(lambda e: e.get("event") == "report" and "banner" in e.get("data", {}), since=since,
+                            timeout=30, what="the banner read from the page")["data"]["banner"]
+    assert (banner["tag"], banner["text"]) == ("DIV", BANNER_TEXT), banner
+    for name, _ in BANNER_STYLE:
+        assert banner["want"][name], "the page does not read %s as the test writes it" % name
+        assert banner["held"][name] == banner["want"][name], (name, banner["held"][name], banner["want"][name])
+    # Centred, 24 pixels above the bottom edge, above the page's own fixed band, and clicks
+    # reach what lies under it.
+    width, height = banner["view"]
+    assert abs(banner["centre"] - width / 2) <= 1, banner
+    assert abs(banner["bottom"] - (height - 24)) <= 1, banner
+    assert banner["width"] > 0, banner
+    assert banner["z"] == "2147483647" and banner["under"], banner
+
+
 if __name__ == "__main__":
-    harness.main(installs_the_newer_build, restarts_without_the_start_link)
+    harness.main(installs_the_newer_build, restarts_without_the_start_link, banner_as_the_page_shows_it)

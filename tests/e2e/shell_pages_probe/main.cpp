@@ -8,7 +8,8 @@
 // With --shell-hooks the windows also run under the shell's page integration: its page-load
 // hook, its page commands (beside probe.report) and the dialog facility they use, with the
 // shell's state records registered (an empty instance list); the op "auth_link" ({"label",
-// "cloud", "secret"}) hands the shell's sign-in script to a window.
+// "cloud", "secret"}) hands the shell's sign-in script to a window. The op "update_banner"
+// ({"label"}) hands it the restart banner.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "page_scripts.hpp"
 #include "probe_io.hpp"
 #include "state.hpp"
+#include "update_check.hpp"
 #include "web_guard.hpp"
 
 using nlohmann::json;
@@ -56,6 +58,9 @@ void run_op(host::App& app, const std::string& line) {
     // The secret is test input; the reply never repeats it.
     auto done = window->eval(talvo::auth_link_js(op.value("cloud", ""), op.value("secret", "")));
     reply["ok"] = bool(done);
+  } else if (name == "update_banner") {
+    // The restart banner the shell puts into every instance page after an update.
+    reply["ok"] = bool(window->eval(talvo::update_banner_script()));
   } else if (name == "url") {
     auto url = window->url();
     reply["ok"] = bool(url);
