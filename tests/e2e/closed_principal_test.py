@@ -18,7 +18,7 @@ def close(s, wid, title):
 
 
 def a_closed_principal_window_gets_the_route_and_the_message(s):
-    instance, port, wid = signed_in(s, principal="autre.invalid", instance_is_principal=True)
+    instance, port, wid, _ = signed_in(s, principal="autre.invalid", instance_is_principal=True)
     title = TITLE % instance.address
 
     # A second start with a route for no instance in particular: the principal page's.
