@@ -206,10 +206,6 @@ TEST(Tray, ClickAndMenuItemsFollowThePrincipalPagesReport) {
     Shell shell(testing::Files{{"clouds", "0\ta.org\n3\tb.org\n"}, {"principal", "3"}});
     open_cloud_window(shell.app(), 0);
     shell.pump();
-    // The pages report once loaded; the call page follows the principal's.
-    for (const char* label : {"main", "cloud-3", "call"}) shell.backend().load_page(label);
-    shell.pump();
-    shell.window("call")->evaluated.clear();  // its session statement: page_load_test's
     for (const auto& [label, signed_in] : c.reports) {
       ASSERT_TRUE(shell.backend().call(label, "set_signed_in", {{"signedIn", signed_in}}).ok);
     }
