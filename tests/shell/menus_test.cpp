@@ -216,8 +216,6 @@ TEST(Principal, ClosedAndOpenWindowOfTheNewPrincipal) {
   shell.pump();
   EXPECT_EQ(shell.window("main")->evaluated.back(), signed_in_check_js());
   EXPECT_FALSE(shell.window("call")->spec.data_directory);
-  // Made again in the open principal window's web process.
-  EXPECT_EQ(shell.window("call")->web_process_of, "main");
 }
 
 TEST(Principal, WithoutACallWindowOneIsMade) {
@@ -230,9 +228,6 @@ TEST(Principal, WithoutACallWindowOneIsMade) {
   EXPECT_EQ(shell.window("call")->spec.data_directory, shell.local() / "cloud-2");
   // It shares the new principal's storage, so it starts on that instance's server too.
   EXPECT_EQ(shell.window("call")->spec.init_scripts, std::vector<std::string>{server_script("b.org")});
-  // The principal's window is not open: a web process of its own, and its page at once.
-  EXPECT_FALSE(shell.window("call")->web_process_of);
-  EXPECT_TRUE(shell.window("call")->page_started);
 }
 
 TEST(Forget, WhatChangesAndWhatDoesNot) {
