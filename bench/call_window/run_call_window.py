@@ -27,14 +27,10 @@ from tray_call_test import FRONT, in_principal_page, report_signed_in  # noqa: E
 
 def in_call_page(port, expression):
     # The page drops its fragment once shown; it keeps the mark its first script put on it.
-    # One evaluation a page: the inspector may not take a second connection to a page at once.
     for url, path in page_inspector.targets(port):
-        if not url.startswith(FRONT):
-            continue
-        found = page_inspector.evaluate_at(
-            port, path, "document.documentElement.hasAttribute('data-call') ? [true, (%s)] : [false]" % expression)
-        if found and found[0]:
-            return found[1]
+        if url.startswith(FRONT) and page_inspector.evaluate_at(
+                port, path, "document.documentElement.hasAttribute('data-call')"):
+            return page_inspector.evaluate_at(port, path, expression)
     return None
 
 
@@ -63,8 +59,8 @@ def memory(pid):
 
 
 def call_web_process(s, port, pid):
-    """The web process of the call window's page (the principal's too, when the two share
-    it): the one that grows when that page, and no other, takes 64 MiB."""
+    """The web process of the call window's page: the one that grows when that page, and
+    no other, takes 64 MiB."""
     before = {p: rss_kib(p) for p in descendants(pid)}
     s.wait_until(lambda: in_call_page(port, "window.benchBlock = new Uint8Array(64 << 20).fill(7); true"),
                  timeout=30, what="the call page taking memory")
@@ -76,8 +72,6 @@ def call_web_process(s, port, pid):
 
 def summary(rows, key):
     values = [r[key] for r in rows]
-    if not values:
-        return float("nan"), float("nan"), float("nan")
     return statistics.median(values), min(values), max(values)
 
 
@@ -111,42 +105,30 @@ def main():
         for row in rows:
             print(json.dumps(row), flush=True)
         after = memory(talvo.pid)
-        try:
-            call_pid = call_web_process(s, port, talvo.pid)
-        except AssertionError as e:  # the inspector may not answer in time on a busy machine
-            print("the call page's web process not found: %s" % e)
-            call_pid = None
+        call_pid = call_web_process(s, port, talvo.pid)
 
     shows = [r for r in rows if "round" in r]
     failed = [r for r in shows if r["paint_ms"] < 0 or r["map_ms"] < 0]
     if failed:
-        print("shows that never matched their settled frame: %d (%s)" %
-              (len(failed), ", ".join("%s round %d: %d tiles" % (r["name"], r["round"], r["tiles"]) for r in failed)))
+        print("shows that never painted: %s" % failed)
     by = {name: [r for r in shows if r["name"] == name and r not in failed] for name in ("talvo", "bare")}
     print("| program | key to mapped, median (min–max) | key to painted, median (min–max) |")
     print("|---|---|---|")
     for name in ("bare", "talvo"):
-        m = summary([r for r in shows if r["name"] == name and r["map_ms"] >= 0], "map_ms")
-        p = summary(by[name], "paint_ms")
+        m, p = summary(by[name], "map_ms"), summary(by[name], "paint_ms")
         print("| %s | %.1f ms (%.1f–%.1f) | %.1f ms (%.1f–%.1f) |" % (name, *m, *p))
     rounds = sorted({r["round"] for r in by["talvo"]} & {r["round"] for r in by["bare"]})
     paint = {name: {r["round"]: r["paint_ms"] for r in by[name]} for name in by}
     ratios = [paint["talvo"][r] / paint["bare"][r] for r in rounds]
-    if ratios:
-        print("painted: ratio of medians %.3f, median of paired ratios %.3f (goal <= 1.2), %d rounds" %
-              (summary(by["talvo"], "paint_ms")[0] / summary(by["bare"], "paint_ms")[0], statistics.median(ratios),
-               len(rounds)))
-    mapped = {name: {r["round"]: r["map_ms"] for r in shows if r["name"] == name} for name in ("talvo", "bare")}
-    both = sorted(set(mapped["talvo"]) & set(mapped["bare"]))
-    if both:
-        print("mapped: median of paired ratios %.3f, %d rounds" %
-              (statistics.median(mapped["talvo"][r] / mapped["bare"][r] for r in both), len(both)))
+    print("painted: ratio of medians %.3f, median of paired ratios %.3f (goal <= 1.2), %d rounds" %
+          (summary(by["talvo"], "paint_ms")[0] / summary(by["bare"], "paint_ms")[0], statistics.median(ratios),
+           len(rounds)))
 
     for label, snapshot in (("hidden, before its first show", hidden), ("hidden again, after the rounds", after)):
         total = sum(v[1] for v in snapshot.values())
         call = snapshot.get(call_pid, ("?", 0))[1]
         parts = ", ".join("%s %d: %.1f MiB" % (n, p, k / 1024) for p, (n, k) in sorted(snapshot.items()))
-        print("PSS %s: the call page's web process %.1f MiB of %.1f MiB in all (%s)" %
+        print("PSS %s: call window's web process %.1f MiB of %.1f MiB in all (%s)" %
               (label, call / 1024, total / 1024, parts))
     return 0
 

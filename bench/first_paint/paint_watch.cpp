@@ -8,12 +8,8 @@
 // a sign-in pane rather than a splash). Up to three tiles of 32 pixels may differ meanwhile: a
 // blinking caret is not a change. --save then also keeps the settled frame (FILE.settled.ppm).
 //
-// With --pss, it waits until that many seconds after the exec (and the frame) and adds up the
-// proportional set size of the program's process group (the program, its web and network
-// processes): "pss_kib" and "processes".
-//
 //   first_paint_watch [--top PIXELS] [--timeout SECONDS] [--save FILE.ppm] [--settle SECONDS]
-//                     [--pss SECONDS] -- PROGRAM [ARGS...]
+//                     -- PROGRAM [ARGS...]
 //
 // Only one program may show windows on the display at a time: the largest viewable child of
 // the root window is taken as its window.
@@ -29,9 +25,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -124,33 +117,6 @@ Look look(Display* display, const Found& found, int top, const char* save) {
   return seen;
 }
 
-// The PSS of every process in the group, in KiB, and how many there are.
-std::pair<long, int> group_pss(pid_t group) {
-  long total = 0;
-  int count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
-    // The fields after the command's closing parenthesis: state, parent, group, ...
-    std::istringstream rest(line.substr(line.rfind(')') + 1));
-    std::string state;
-    long parent = 0, pgrp = 0;
-    if (!(rest >> state >> parent >> pgrp) || pgrp != group) continue;
-    std::ifstream rollup(entry.path() / "smaps_rollup");
-    while (std::getline(rollup, line)) {
-      if (line.rfind("Pss:", 0) == 0) {
-        total += std::atol(line.c_str() + 4);
-        ++count;
-        break;
-      }
-    }
-  }
-  return {total, count};
-}
-
 void end_group(pid_t pid) {
   kill(-pid, SIGTERM);
   for (int i = 0; i < 300; ++i) {
@@ -173,7 +139,6 @@ int main(int argc, char** argv) {
   double timeout = 30;
   const char* save = nullptr;
   double settle = 0;
-  double pss_at = 0;
   int i = 1;
   for (; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -190,15 +155,12 @@ int main(int argc, char** argv) {
       save = argv[++i];
     else if (arg == "--settle")
       settle = std::atof(argv[++i]);
-    else if (arg == "--pss")
-      pss_at = std::atof(argv[++i]);
   }
   if (i >= argc) {
-    std::fprintf(
-        stderr,
-        "usage: %s [--top PIXELS] [--timeout SECONDS] [--save FILE] [--settle SECONDS] [--pss SECONDS] "
-        "-- PROGRAM [ARGS...]\n",
-        argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s [--top PIXELS] [--timeout SECONDS] [--save FILE] [--settle SECONDS] -- PROGRAM "
+                 "[ARGS...]\n",
+                 argv[0]);
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -252,12 +214,6 @@ int main(int argc, char** argv) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  std::pair<long, int> pss{-1, 0};
-  if (pss_at > 0 && first_paint >= 0) {
-    const double left = pss_at * 1000 - ms_since(start);
-    if (left > 0) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(left));
-    pss = group_pss(pid);
-  }
   end_group(pid);
   XCloseDisplay(display);
   if (first_paint < 0 || (settle > 0 && settled < 0)) {
@@ -265,9 +221,10 @@ int main(int argc, char** argv) {
                  timeout, mapped < 0 ? "never mapped" : "mapped");
     return 1;
   }
-  std::printf("{\"mapped_ms\": %.1f, \"first_paint_ms\": %.1f", mapped, first_paint);
-  if (settle > 0) std::printf(", \"settled_ms\": %.1f", settled);
-  if (pss.first >= 0) std::printf(", \"pss_kib\": %ld, \"processes\": %d", pss.first, pss.second);
-  std::printf("}\n");
+  if (settle > 0)
+    std::printf("{\"mapped_ms\": %.1f, \"first_paint_ms\": %.1f, \"settled_ms\": %.1f}\n", mapped,
+                first_paint, settled);
+  else
+    std::printf("{\"mapped_ms\": %.1f, \"first_paint_ms\": %.1f}\n", mapped, first_paint);
   return 0;
 }

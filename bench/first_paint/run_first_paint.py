@@ -15,12 +15,11 @@ rotates from round to round, all in one X session (the caller's display, else an
 With --pane, the bare window and Chromium show the program's own front instead (the build's
 www/, served over http on a loopback port, where it shows its sign-in pane as in the program),
 and each start is also timed until its window has stayed the same for --settle seconds: exec →
-the sign-in pane as it stays, not only the entry page's first frame. With --pss, each start's
-whole process tree's proportional set size is also read that many seconds after its exec.
+the sign-in pane as it stays, not only the entry page's first frame.
 
     bench/first_paint/run_first_paint.py [--rounds N] [--other NAME=BUILD_DIR]... [--bare-shm]
-        [--variant NAME=VARIABLE=VALUE]... [--pane [--settle SECONDS]] [--pss SECONDS]
-        [--chromium PATH] [--save DIR] BUILD_DIR
+        [--variant NAME=VARIABLE=VALUE]... [--pane [--settle SECONDS]] [--chromium PATH] [--save DIR]
+        BUILD_DIR
 """
 
 import argparse
@@ -104,7 +103,7 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-def one_start(session, watch, name, argv, env, save_dir, settle, pss=None):
+def one_start(session, watch, name, argv, env, save_dir, settle):
     scratch = tempfile.mkdtemp(prefix="first-paint-")
     os.chmod(scratch, 0o755)
     try:
@@ -123,8 +122,6 @@ def one_start(session, watch, name, argv, env, save_dir, settle, pss=None):
         command = [watch]
         if settle:
             command += ["--settle", str(settle)]
-        if pss:
-            command += ["--pss", str(pss)]
         if save_dir:
             command += ["--save", os.path.join(save_dir, name + ".ppm")]
         done = subprocess.run(command + ["--"] + argv, env=full_env, stdout=subprocess.PIPE,
@@ -152,8 +149,6 @@ def main():
     parser.add_argument("--settle", type=float, default=2.0, metavar="SECONDS",
                         help="with --pane: how long the window must stay the same to count as settled")
     parser.add_argument("--save", help="a directory for the first painted frame of each contender (PPM)")
-    parser.add_argument("--pss", type=float, metavar="SECONDS",
-                        help="also the PSS of each start's whole process tree, that many seconds after its exec")
     args = parser.parse_args()
     watch = os.path.join(os.path.abspath(args.build_dir), "bench", "first_paint", "first_paint_watch")
     if args.pane:
@@ -174,7 +169,7 @@ def main():
             order = names[round_index % len(names):] + names[:round_index % len(names)]
             for name in order:
                 results[name].append(one_start(session, watch, name, *programs[name],
-                                               args.save if round_index == 0 else None, settle, args.pss))
+                                               args.save if round_index == 0 else None, settle))
             print("round %d: %s" % (round_index + 1, ", ".join(
                 "%s %.0f%s" % (n, results[n][-1]["first_paint_ms"],
                                " / %.0f" % results[n][-1]["settled_ms"] if settle else "") for n in names)),
@@ -196,17 +191,8 @@ def main():
         for name in names:
             times = [r["settled_ms"] for r in results[name]]
             print("| %s | %.0f ms (%.0f–%.0f) |" % (name, statistics.median(times), min(times), max(times)))
-    if args.pss:
-        print()
-        print("| contender | PSS of the process tree %g s after exec, median (min–max) | processes |" % args.pss)
-        print("|---|---|---|")
-        for name in names:
-            sizes = [r["pss_kib"] / 1024 for r in results[name]]
-            print("| %s | %.1f MiB (%.1f–%.1f) | %s |" % (name, statistics.median(sizes), min(sizes), max(sizes),
-                                                         "/".join(sorted({str(r["processes"]) for r in results[name]}))))
-    for key, what in (("mapped_ms", "window mapped"), ("first_paint_ms", "first paint"), ("settled_ms", "settled"),
-                      ("pss_kib", "PSS")):
-        if (key == "settled_ms" and not settle) or (key == "pss_kib" and not args.pss):
+    for key, what in (("first_paint_ms", "first paint"), ("settled_ms", "settled")):
+        if key == "settled_ms" and not settle:
             continue
         for other in names:
             if other == "talvo":
