@@ -42,15 +42,9 @@ void open_call(const host::App& app, bool voice) {
 }
 
 void show_call_window(host::Window& window, bool voice) {
-  // The page starts when first needed, if the principal's has not loaded yet; the show
-  // waits for it, so that the script meets the page's own "#call" route and its session
-  // statement rather than a page still loading.
-  host::ignore_failure(window.start_page());
-  host::ignore_failure(window.when_page_loaded([voice](host::Window& ready) {
-    // Handed over first: the page may still be running it when the window appears.
-    host::ignore_failure(ready.eval(show_call_js(voice)));
-    show_and_focus(ready);
-  }));
+  // Handed over first: the page may still be running it when the window appears.
+  host::ignore_failure(window.eval(show_call_js(voice)));
+  show_and_focus(window);
 }
 
 void toggle_call_window(const host::App& app, bool voice) {
@@ -80,12 +74,6 @@ void ensure_call_window(const host::App& app) {
       .disable_drag_drop_handler();
   copy_main_window_option(builder, app.config().windows);
   apply_cloud_data_dir(app, builder, principal);
-  // On the principal's web data, its page runs in the principal's web process: one process
-  // fewer, and the front's code and resources, already loaded there, are shared.
-  builder.share_web_process_with(cloud_label(principal));
-  // Its page starts once the principal's has loaded (or when first shown), so that it does
-  // not compete with the principal's first paint.
-  builder.load_page_after(cloud_label(principal));
   // The call window shares the principal's web storage, where every page of the front writes
   // back the server it uses: started on another server, it would overwrite the principal's
   // and the principal's next report would list the instance on the wrong host.

@@ -16,7 +16,7 @@ if importlib.util.find_spec("gi") is None and os.path.exists("/usr/bin/python3")
 import harness  # noqa: E402
 import page_inspector  # noqa: E402
 import tray_sni_host as sni  # noqa: E402
-from shell_start_test import entry_wm_class, web_process_environments  # noqa: E402
+from shell_start_test import entry_wm_class  # noqa: E402
 from tray_sni_test import entry, watcher  # noqa: E402
 
 FRONT = "app://talvo.localhost/index.html"
@@ -100,7 +100,7 @@ def signed_in_shortcuts_show_the_call_window(s):
     w = watcher(s)
     try:
         port = page_inspector.free_port()
-        app = talvo(s, port)
+        talvo(s, port)
         # Retitled once its page has reported its instance: the load that reports signed out
         # is behind it.
         main = s.wait_window(title="Talvo \u2014 talvo.app", timeout=30)
@@ -116,8 +116,6 @@ def signed_in_shortcuts_show_the_call_window(s):
         hints = s.xprop_numbers(call, "_MOTIF_WM_HINTS")
         assert hints[0] & 2 and hints[2] == 0, hints
         s.wait_until(lambda: "#call" in page_hashes(port), what="the call page's fragment")
-        # Both pages in one web process: the call page in the principal's.
-        s.wait_equal(lambda: len(web_process_environments(app)), 1, what="one web process for both pages")
 
         s.key("alt+space", wid=call)
         s.wait_until(lambda: not other_windows(s, main), what="the call window hidden again")

@@ -48,8 +48,6 @@ TEST(PageLoad, StartedAndFinishedMarkAnInstanceReady) {
 TEST(PageLoad, CallWindowGetsOnlyItsStatementAndOtherLabelsNothing) {
   Shell shell;  // setup makes the call window
   ASSERT_TRUE(shell.window(kCallLabel));
-  // Its page waits for the principal's, which does not load here.
-  ASSERT_TRUE(shell.app().get_window(kCallLabel)->start_page().ok());
   ASSERT_TRUE(shell.app().window_builder("stray", "index.html").build().ok());
   shell.pump();
   for (auto kind : {Kind::started, Kind::finished}) {

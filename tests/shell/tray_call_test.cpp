@@ -4,7 +4,6 @@
 #include "call_window.hpp"
 #include "fixed_scripts.hpp"
 #include "hooks.hpp"
-#include "page_scripts.hpp"
 #include "shell_fixture.hpp"
 #include "tray_menu.hpp"
 #include "windows.hpp"
@@ -18,21 +17,11 @@ using host::TrayEvent;
 using host::TrayEventKind;
 using testing::Shell;
 
-// The principal page loads (and with it starts the call window's), reports a signed-in
-// user, and the call page loads: what the principal page's set_signed_in does for a
-// signed-in user, on pages that have loaded.
-void sign_in_before_the_call_page_loads(Shell& shell) {
-  shell.backend().load_page(cloud_label(principal_index(shell.app())));
+// What the principal page's set_signed_in does for a signed-in user.
+void sign_in(Shell& shell) {
   shell.app().state<TrayState>().signed_in = true;
   ASSERT_TRUE(shell.app().global_shortcuts().register_shortcut(kCallTextShortcut).ok());
   ASSERT_TRUE(shell.app().global_shortcuts().register_shortcut(kCallVoiceShortcut).ok());
-}
-
-void sign_in(Shell& shell) {
-  sign_in_before_the_call_page_loads(shell);
-  shell.backend().load_page(kCallLabel);
-  // What the page-load hook gave the page is page_load_test's; here only the shows count.
-  shell.window(kCallLabel)->evaluated.clear();
 }
 
 bool checked(Shell& shell, const char* id) {
@@ -253,63 +242,6 @@ TEST(Shortcuts, PressToggleReleaseNothing) {
   EXPECT_TRUE(call->visible);
   EXPECT_EQ(call->evaluated.back(), show_call_js(true));
   EXPECT_EQ(call->evaluated.size(), 3u);
-}
-
-TEST(CallWindow, ItsPageFollowsThePrincipalsInThePrincipalsWebProcess) {
-  // Instance 3 as principal: the call window on its web data, in its web process.
-  Shell shell(testing::Files{{"clouds", "0\ta.org\n3\tb.org\n"}, {"principal", "3"}});
-  auto* call = shell.window("call");
-  ASSERT_TRUE(call);
-  EXPECT_EQ(call->spec.web_process_of, "cloud-3");
-  EXPECT_EQ(call->web_process_of, "cloud-3");
-  // Not before the principal's page has loaded.
-  EXPECT_FALSE(call->page_started);
-  shell.backend().page_load("cloud-3", host::PageLoadEvent::Kind::started);
-  shell.pump();
-  EXPECT_FALSE(call->page_started);
-  shell.backend().page_load("cloud-3", host::PageLoadEvent::Kind::finished);
-  shell.pump();
-  EXPECT_TRUE(call->page_started);
-}
-
-TEST(CallWindow, AShowWaitsForTheCallPage) {
-  struct Case {
-    const char* name;
-    bool principal_loaded;  // else the shortcut is the first need of the call page
-  };
-  for (const Case& c : {Case{"after the principal's page", true}, Case{"first needed", false}}) {
-    SCOPED_TRACE(c.name);
-    Shell shell;
-    auto& b = shell.backend();
-    if (c.principal_loaded) {
-      sign_in_before_the_call_page_loads(shell);
-    } else {
-      shell.app().state<TrayState>().signed_in = true;
-      ASSERT_TRUE(shell.app().global_shortcuts().register_shortcut(kCallVoiceShortcut).ok());
-    }
-    auto* call = shell.window("call");
-    EXPECT_EQ(call->page_started, c.principal_loaded);
-    b.press_shortcut(kCallVoiceShortcut);
-    shell.pump();
-    // The page started, but the show waits for it: no script into a page still loading.
-    EXPECT_TRUE(call->page_started);
-    EXPECT_FALSE(call->visible);
-    EXPECT_TRUE(call->evaluated.empty());
-    b.page_load(kCallLabel, host::PageLoadEvent::Kind::started);
-    shell.pump();
-    EXPECT_FALSE(call->visible);
-    b.page_load(kCallLabel, host::PageLoadEvent::Kind::finished);
-    shell.pump();
-    EXPECT_TRUE(call->visible && call->focused);
-    // After the page-load hook's session statement, in the mode the key asked for.
-    ASSERT_FALSE(call->evaluated.empty());
-    EXPECT_EQ(call->evaluated.back(), show_call_js(true));
-    EXPECT_EQ(call->evaluated.front(), call_window_session_script());
-    // Once loaded, a press acts at once.
-    b.press_shortcut(kCallVoiceShortcut);
-    shell.pump();
-    EXPECT_FALSE(call->visible);
-  }
 }
 
 TEST(Shortcuts, OtherShortcutsAndAMissingCallWindowDoNothing) {

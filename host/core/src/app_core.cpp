@@ -1,7 +1,5 @@
 #include "host/detail/app_core.hpp"
 
-#include <utility>
-
 #include "framework_commands.hpp"
 #include "host/detail/menu_tree.hpp"
 #include "host/facility.hpp"
@@ -44,27 +42,9 @@ void AppCore::drop_page(const std::string& label) {
 void AppCore::emit_page_load(const std::shared_ptr<WindowCore>& window, const PageLoadEvent& event) {
   // A new document: the old page's handlers and what it made are gone with it.
   if (event.kind == PageLoadEvent::Kind::started) drop_page(window->label);
-  window->page_loaded = event.kind == PageLoadEvent::Kind::finished;
+  if (!page_load_hook) return;
   Window handle(window);
-  if (page_load_hook) page_load_hook(handle, event);
-  if (!window->page_loaded) return;
-  start_pages_after(window->label);
-  // What waited for this load, after the hook: it may itself wait for the next.
-  auto waiting = std::exchange(window->after_load, {});
-  for (auto& then : waiting) {
-    if (window->destroyed) break;
-    then(handle);
-  }
-}
-
-void AppCore::start_pages_after(const std::string& label) {
-  std::vector<std::shared_ptr<WindowCore>> waiting;
-  {
-    std::lock_guard lock(windows_mutex);
-    for (const auto& [_, w] : windows)
-      if (!w->page_started && w->spec.page_after == label) waiting.push_back(w);
-  }
-  for (const auto& w : waiting) ignore_failure(Window(w).start_page());
+  page_load_hook(handle, event);
 }
 
 void AppCore::menu_item_activated(const MenuItem& item) {
@@ -235,13 +215,10 @@ void AppCore::window_destroyed(const std::shared_ptr<WindowCore>& window) {
     if (it != windows.end() && it->second == window) windows.erase(it);
   }
   drop_page(window->label);
-  window->after_load.clear();
   {
     std::lock_guard lock(menu_mutex);
     window_menus.erase(window->label);
   }
-  // Pages that were to follow this one's go ahead without it.
-  start_pages_after(window->label);
   // The registry knows at once; listeners hear it in turn with the other events.
   events.deliver([this, window] {
     WindowEvent event;

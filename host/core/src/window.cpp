@@ -67,32 +67,6 @@ Result<void> Window::destroy() {
 Result<void> Window::open_devtools() {
   return act(core_, [](NativeWindow& n) { return n.open_devtools(); });
 }
-Result<void> Window::start_page() {
-  auto w = core_;
-  return act(core_, [w](NativeWindow& n) -> Result<void> {
-    if (w->page_started) return {};
-    w->page_started = true;
-    return n.start_page();
-  });
-}
-Result<void> Window::when_page_loaded(std::function<void(Window&)> then) {
-  auto app = app_of(core_);
-  if (!app) return error(ErrorKind::not_found, "no such window");
-  auto w = core_;
-  auto run = [w, then = std::move(then)]() mutable -> Result<void> {
-    if (w->destroyed || !w->native) return error(ErrorKind::destroyed, "the window is destroyed");
-    if (!w->page_loaded) {
-      w->after_load.push_back(std::move(then));
-      return {};
-    }
-    Window handle(w);
-    then(handle);
-    return {};
-  };
-  if (app->on_ui_thread()) return run();
-  app->backend->post([run = std::move(run)]() mutable { ignore_failure(run()); });
-  return {};
-}
 Result<void> Window::popup_menu(Menu menu, std::optional<LogicalPosition> at) {
   auto app = app_of(core_);
   if (!app) return error(ErrorKind::not_found, "no such window");
@@ -203,12 +177,6 @@ Result<Window> WindowBuilder::build() {
       if (app->windows.count(spec_.label))
         return error(ErrorKind::invalid_argument,
                      "a window with the label \"" + spec_.label + "\" already exists");
-      // A page that loads after another's waits while that one is open and still loading.
-      if (spec_.page_after) {
-        auto first = app->windows.find(*spec_.page_after);
-        core->page_started =
-            first == app->windows.end() || first->second->destroyed || first->second->page_loaded;
-      }
       app->windows.emplace(spec_.label, core);
     }
     auto native = app->backend->create_window(core);

@@ -179,13 +179,15 @@ Result<std::unique_ptr<NativeWindow>> GtkBackend::create_window(const std::share
   auto state = std::make_shared<WindowState>();
   state->backend = this;
   state->core = window;
-  build_window(*state, window->spec, context, process_peer(window->spec, context),
-               core_->page_scripts_for(*window));
+  build_window(*state, window->spec, context, core_->page_scripts_for(*window));
   install_menu_bar(*state, menu_);
   connect_window_signals(*state);
   windows_.push_back(state);
 
-  if (window->page_started) load_page(*state, window->spec);
+  std::string page = window->spec.page;
+  while (!page.empty() && page.front() == '/') page.erase(page.begin());
+  const std::string address = std::string(kLocalOrigin) + "/" + page;
+  webkit_web_view_load_uri(state->view, address.c_str());
 
   if (window->spec.visible) {
     if (window->spec.focused)
@@ -194,18 +196,6 @@ Result<std::unique_ptr<NativeWindow>> GtkBackend::create_window(const std::share
       gtk_widget_show(GTK_WIDGET(state->window.get()));
   }
   return std::unique_ptr<NativeWindow>(std::make_unique<GtkNativeWindow>(state));
-}
-
-WebKitWebView* GtkBackend::process_peer(const WindowSpec& spec, WebKitWebContext* context) const {
-  if (!spec.web_process_of) return nullptr;
-  for (const auto& w : windows_) {
-    auto core = w->core.lock();
-    // Only a view on the same web data: a related view would take the peer's instead.
-    if (w->alive() && core && core->label == *spec.web_process_of &&
-        webkit_web_view_get_context(w->view) == context)
-      return w->view;
-  }
-  return nullptr;
 }
 
 void GtkBackend::forget_window(WindowState* state) {

@@ -67,8 +67,6 @@ class GtkBackend final : public Backend {
   void finish_engine_writes();
   Result<std::filesystem::path> web_data_dir(const WindowSpec& spec) const;
   GtkWindow* active_window() const;
-  // The open view of the window the spec shares its web process with, when it has ours.
-  WebKitWebView* process_peer(const WindowSpec& spec, WebKitWebContext* context) const;
 
   std::optional<CoreLink> core_;
   std::thread::id ui_thread_;

@@ -5,7 +5,6 @@
 
 #include "backend_gtk.hpp"
 #include "glib_ptr.hpp"
-#include "host/local_origin.hpp"
 #include "page_bridge.hpp"
 #include "popup_menu.hpp"
 #include "screen.hpp"
@@ -49,7 +48,7 @@ GObjectPtr<GdkPixbuf> pixbuf_from_icon(const Icon& icon) {
       bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, int(icon.width), int(icon.height), int(icon.width * 4)));
 }
 
-void build_window(WindowState& s, const WindowSpec& spec, WebKitWebContext* context, WebKitWebView* related,
+void build_window(WindowState& s, const WindowSpec& spec, WebKitWebContext* context,
                   const std::vector<std::string>& page_scripts) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   s.window = GObjectPtr<GtkWindow>::ref(GTK_WINDOW(window));
@@ -80,12 +79,8 @@ void build_window(WindowState& s, const WindowSpec& spec, WebKitWebContext* cont
 
   auto settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
   webkit_settings_set_enable_developer_extras(settings.get(), TRUE);
-  // A related view takes its context from the view it names, which is ours.
-  s.view = WEBKIT_WEB_VIEW(
-      related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
-                             s.content.get(), "settings", settings.get(), nullptr)
-              : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                             s.content.get(), "settings", settings.get(), nullptr));
+  s.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                        s.content.get(), "settings", settings.get(), nullptr));
   gtk_box_pack_end(GTK_BOX(s.box), GTK_WIDGET(s.view), TRUE, TRUE, 0);
 
   if (spec.transparent) {
@@ -96,13 +91,6 @@ void build_window(WindowState& s, const WindowSpec& spec, WebKitWebContext* cont
     webkit_web_view_set_background_color(s.view, &clear);
   }
   gtk_widget_show_all(s.box);
-}
-
-void load_page(WindowState& s, const WindowSpec& spec) {
-  std::string page = spec.page;
-  while (!page.empty() && page.front() == '/') page.erase(page.begin());
-  const std::string address = std::string(kLocalOrigin) + "/" + page;
-  webkit_web_view_load_uri(s.view, address.c_str());
 }
 
 void install_menu_bar(WindowState& s, const std::optional<Menu>& model) {
@@ -198,14 +186,6 @@ Result<void> GtkNativeWindow::set_icon(const Icon& icon) {
   auto pixbuf = pixbuf_from_icon(icon);
   if (!pixbuf) return error(ErrorKind::invalid_argument, "the icon's pixels do not match its size");
   gtk_window_set_icon(s_->window.get(), pixbuf.get());
-  return {};
-}
-
-Result<void> GtkNativeWindow::start_page() {
-  if (!s_->alive()) return error(ErrorKind::destroyed, kDestroyed);
-  auto core = s_->core.lock();
-  if (!core) return error(ErrorKind::destroyed, kDestroyed);
-  load_page(*s_, core->spec);
   return {};
 }
 

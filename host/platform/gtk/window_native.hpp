@@ -27,7 +27,6 @@ class GtkNativeWindow final : public NativeWindow {
   Result<void> set_outer_position(LogicalPosition position) override;
   Result<void> set_icon(const Icon& icon) override;
   Result<void> open_devtools() override;
-  Result<void> start_page() override;
   Result<std::string> title() const override;
   Result<bool> is_visible() const override;
   Result<bool> is_focused() const override;
@@ -50,12 +49,9 @@ class GtkNativeWindow final : public NativeWindow {
   std::shared_ptr<WindowState> s_;
 };
 
-// Makes the window and its web view from the builder's properties (not shown yet); with a
-// related view (of the same context), the new view's pages run in that view's web process.
-void build_window(WindowState& s, const WindowSpec& spec, WebKitWebContext* context, WebKitWebView* related,
+// Makes the window and its web view from the builder's properties (not shown yet).
+void build_window(WindowState& s, const WindowSpec& spec, WebKitWebContext* context,
                   const std::vector<std::string>& page_scripts);
-// Loads the spec's page from the local origin.
-void load_page(WindowState& s, const WindowSpec& spec);
 // Puts the model's menu bar in the window's place for it (none: the place stays empty).
 void install_menu_bar(WindowState& s, const std::optional<Menu>& model);
 // Shows the window and brings it forward with the activation token or the user's time.

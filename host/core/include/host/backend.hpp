@@ -40,8 +40,6 @@ class NativeWindow {
   virtual Result<void> set_outer_position(LogicalPosition position) = 0;
   virtual Result<void> set_icon(const Icon& icon) = 0;
   virtual Result<void> open_devtools() = 0;
-  // Loads the spec's page in a window created without it (WindowCore::page_started false).
-  virtual Result<void> start_page() = 0;
   virtual Result<std::string> title() const = 0;
   virtual Result<bool> is_visible() const = 0;
   virtual Result<bool> is_focused() const = 0;
@@ -109,7 +107,6 @@ class Backend {
   // Clean-up, then the program starts again with these arguments (its own path first).
   virtual void restart(std::vector<std::string> arguments) = 0;
 
-  // Loads the window's page at once only when window->page_started (else start_page).
   virtual Result<std::unique_ptr<NativeWindow>> create_window(const std::shared_ptr<WindowCore>& window) = 0;
 
   // The application's bar, for every window without a bar of its own.

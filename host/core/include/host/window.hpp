@@ -2,7 +2,6 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,13 +34,6 @@ struct WindowSpec {
   bool drag_drop_handler = true;  // off: file drops are left to the page
   std::optional<std::string> additional_browser_args;
   std::optional<std::filesystem::path> data_directory;
-  // The label of a window whose web process this one's pages share, when that window is
-  // open and keeps its web data in the same directory; otherwise a process of its own.
-  std::optional<std::string> web_process_of;
-  // The label of a window whose page loads first: this window's page starts once that
-  // page has finished loading, or at Window::start_page, whichever comes first (at once
-  // when no such window is open or its page has already loaded).
-  std::optional<std::string> page_after;
   std::vector<std::string> init_scripts;  // run at document start, top frame only
 };
 
@@ -78,12 +70,6 @@ class Window {
   Result<void> set_outer_position(LogicalPosition position);
   Result<void> set_icon(const Icon& icon);
   Result<void> open_devtools();
-  // Starts loading the window's page if it has not started yet (WindowSpec::page_after).
-  Result<void> start_page();
-  // Runs `then` on the UI thread once the window's page has finished loading and the
-  // page-load hook has heard of it: at once when it has, else after that load. Nothing
-  // runs for a window destroyed first.
-  Result<void> when_page_loaded(std::function<void(Window&)> then);
   // The menu as a context menu over the window's web view, at a point of it in logical
   // pixels, else at the pointer. Checked as App::set_menu checks a bar; its items' clicks
   // reach the menu listeners as the bar's do.
@@ -170,14 +156,6 @@ class WindowBuilder {
   }
   WindowBuilder& data_directory(std::filesystem::path p) {
     spec_.data_directory = std::move(p);
-    return *this;
-  }
-  WindowBuilder& share_web_process_with(std::string label) {
-    spec_.web_process_of = std::move(label);
-    return *this;
-  }
-  WindowBuilder& load_page_after(std::string label) {
-    spec_.page_after = std::move(label);
     return *this;
   }
   WindowBuilder& initialization_script(std::string s) {

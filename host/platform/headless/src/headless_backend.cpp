@@ -161,10 +161,6 @@ class HeadlessWindow final : public NativeWindow {
     r_.devtools_open = true;
     return {};
   }
-  Result<void> start_page() override {
-    r_.page_started = true;
-    return {};
-  }
   Result<std::string> title() const override { return r_.title; }
   Result<bool> is_visible() const override { return r_.visible; }
   Result<bool> is_focused() const override { return r_.focused; }
@@ -305,12 +301,6 @@ Result<std::unique_ptr<NativeWindow>> HeadlessBackend::create_window(
   }
   r.url = std::string(kLocalOrigin) + "/" + window->spec.page;
   r.page_scripts = core_->page_scripts_for(*window);
-  r.page_started = window->page_started;
-  if (const auto& peer = window->spec.web_process_of) {
-    // As a related web view: only an open window on the same web data.
-    const WindowRecord* other = this->window(*peer);
-    if (other && other->spec.data_directory == window->spec.data_directory) r.web_process_of = *peer;
-  }
   windows_.push_back(std::move(record));
   auto native = std::make_unique<HeadlessWindow>(*this, r, window);
   if (window->spec.visible) {
@@ -467,8 +457,7 @@ void HeadlessBackend::page_load(const std::string& label, PageLoadEvent::Kind ki
                                 std::optional<std::string> url) {
   auto core = core_window(label);
   auto* r = window(label);
-  // A page never asked to load cannot load.
-  if (!core || !r || !r->page_started) return;
+  if (!core || !r) return;
   if (url) r->url = *url;
   core_->page_load(core, PageLoadEvent{r->url, kind});
 }

@@ -134,8 +134,6 @@ struct AppCore : std::enable_shared_from_this<AppCore> {
   // Asked before every navigation, top level and sub-frames.
   bool allows_navigation(const std::shared_ptr<WindowCore>& window, std::string_view url);
   // A page called the bridge. origin: the calling frame's origin.
-  // Starts the pages that wait for the window `label`'s (WindowSpec::page_after).
-  void start_pages_after(const std::string& label);
   void handle_page_call(const std::shared_ptr<WindowCore>& window, std::string_view origin, bool top_frame,
                         std::string command, nlohmann::json args, Responder responder);
   // The scripts a window's page gets at document start: the framework's, the facilities',

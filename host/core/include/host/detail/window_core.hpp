@@ -3,10 +3,8 @@
 #pragma once
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "host/backend.hpp"
 #include "host/tray.hpp"
@@ -22,12 +20,6 @@ struct WindowCore {
   std::weak_ptr<AppCore> app;
   std::unique_ptr<NativeWindow> native;  // set once created; only touched on the UI thread
   std::atomic<bool> destroyed{false};
-  // The page's course, touched on the UI thread only: whether it was asked to load (set
-  // before the backend creates the window), whether its last load finished, and what waits
-  // for that.
-  bool page_started = true;
-  bool page_loaded = false;
-  std::vector<std::function<void(Window&)>> after_load;
 };
 
 struct TrayCore {

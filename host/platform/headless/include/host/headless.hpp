@@ -102,15 +102,11 @@ struct WindowRecord {
   double scale_factor = 1.0;
   std::optional<Icon> icon;
   std::string url;
-  // The window whose web process its pages run in: the spec's peer when it was open, on the
-  // same web data, at creation; none for a process of its own.
-  std::optional<std::string> web_process_of;
-  bool page_started = false;              // its page was asked to load (page_load does nothing before)
-  std::vector<std::string> page_scripts;  // run at every document start
-  std::vector<std::string> evaluated;     // scripts handed over, in order
-  int shown = 0;                          // show() calls
-  int focus_requests = 0;                 // set_focus() calls
-  int drags = 0;                          // window drags the page started
+  std::vector<std::string> page_scripts;                                // run at every document start
+  std::vector<std::string> evaluated;                                   // scripts handed over, in order
+  int shown = 0;                                                        // show() calls
+  int focus_requests = 0;                                               // set_focus() calls
+  int drags = 0;                                                        // window drags the page started
   std::vector<std::pair<Menu, std::optional<LogicalPosition>>> popups;  // pop-up menus shown
   std::optional<Menu> own_menu;  // its own menu bar, shown instead of the application's
   bool maximized = false;
