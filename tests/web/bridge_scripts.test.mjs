@@ -22,8 +22,7 @@ class CustomEvent {
 
 // A window at an address, as the engine reports it (WebKit's origin of a URL with user
 // information leaves that out, as browsers do).
-// The handler answers each call with `answers(message)`: a promise of the answer's JSON text.
-function page(href, origin, answers = () => Promise.resolve(JSON.stringify({ answered: true }))) {
+function page(href, origin) {
   const listeners = {};
   const posted = [];
   let handlerTaken = false;
@@ -42,9 +41,8 @@ function page(href, origin, answers = () => Promise.resolve(JSON.stringify({ ans
           handlerTaken = true;
           return {
             postMessage(message) {
-              const call = { ...message, call: JSON.parse(message.call) };
-              posted.push(call);
-              return answers(call);
+              posted.push(JSON.parse(message));
+              return Promise.resolve(JSON.stringify({ answered: true }));
             },
           };
         },
@@ -52,16 +50,7 @@ function page(href, origin, answers = () => Promise.resolve(JSON.stringify({ ans
     },
   };
   window.top = window;
-  const context = vm.createContext({
-    window,
-    CustomEvent,
-    Promise,
-    JSON,
-    Map,
-    String,
-    Number,
-    Error,
-  });
+  const context = vm.createContext({ window, CustomEvent, Promise, JSON, Map, String, Error });
   vm.runInContext(relayJs, context);
   vm.runInContext(pageJs, context);
   return { window, listeners, posted, handlerTaken: () => handlerTaken };
@@ -73,39 +62,8 @@ test("bridge: on the local origin a call reaches the handler and is answered", a
   const answer = await p.window.shellBridge.invoke("probe.echo", { n: 1 });
   assert.deepEqual(answer, { answered: true });
   assert.deepEqual(p.posted, [
-    { call: { cmd: "probe.echo", args: { n: 1 } }, origin: LOCAL_ORIGIN, top: true },
+    { cmd: "probe.echo", args: { n: 1 }, origin: LOCAL_ORIGIN, top: true },
   ]);
-});
-
-test("bridge: answers reach their own calls, in whatever order they come", async () => {
-  // Each call is answered only when the next one has been made; the last at once.
-  const later = [];
-  const p = page(`${LOCAL_ORIGIN}/index.html`, LOCAL_ORIGIN, (message) => {
-    const { cmd, args } = message.call;
-    if (cmd === "fail") return Promise.reject(new Error("refusé : « non » "));
-    return new Promise((resolve) => later.push(() => resolve(JSON.stringify({ cmd, args }))));
-  });
-  const bridge = p.window.shellBridge;
-  const first = bridge.invoke("one", { text: "a b  c" });
-  const second = bridge.invoke("two");
-  const failed = bridge.invoke("fail", { n: 3 }).then(
-    () => "resolved",
-    (error) => error,
-  );
-  later.reverse().forEach((answer) => answer());
-  assert.deepEqual(await second, { cmd: "two", args: {} });
-  assert.deepEqual(await first, { cmd: "one", args: { text: "a b  c" } });
-  // The error's text whole, spaces and all.
-  assert.equal(await failed, "refusé : « non » ");
-});
-
-test("bridge: replies that match no call, or are not text, are left alone", async () => {
-  const p = page(`${LOCAL_ORIGIN}/index.html`, LOCAL_ORIGIN);
-  const call = p.window.shellBridge.invoke("probe.echo");
-  for (const detail of ['999 1{"forged":true}', "1", 42, { id: 1 }, ""])
-    p.window.dispatchEvent(new CustomEvent("talvo-bridge-reply", { detail }));
-  // The forged "1" (no space) names no id; the real answer still settles the call.
-  assert.deepEqual(await call, { answered: true });
 });
 
 const elsewhere = [

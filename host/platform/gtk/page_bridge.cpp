@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -71,31 +70,22 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     webkit_script_message_reply_return_error_message(reply, "the window is closing");
     return TRUE;
   }
-  // The relay's message: the page's call text, and the origin and frame the relay runs in.
-  std::string origin;
-  std::optional<bool> top;
   nlohmann::json call;
-  if (jsc_value_is_object(value)) {
-    auto text = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(value, "call"));
-    auto from = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(value, "origin"));
-    auto frame = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(value, "top"));
-    if (jsc_value_is_string(text.get()) && jsc_value_is_string(from.get()) &&
-        jsc_value_is_boolean(frame.get())) {
-      call = nlohmann::json::parse(GCharPtr::adopt(jsc_value_to_string(text.get())).get(), nullptr, false);
-      origin = GCharPtr::adopt(jsc_value_to_string(from.get())).get();
-      top = jsc_value_to_boolean(frame.get());
-    }
+  if (jsc_value_is_string(value)) {
+    auto text = GCharPtr::adopt(jsc_value_to_string(value));
+    call = nlohmann::json::parse(text.get(), nullptr, false);
   }
-  if (!top || !call.is_object() || !call["cmd"].is_string()) {
+  if (!call.is_object() || !call["cmd"].is_string() || !call["origin"].is_string() ||
+      !call["top"].is_boolean()) {
     webkit_script_message_reply_return_error_message(reply, "malformed bridge call");
     return TRUE;
   }
-  if (!call.contains("args")) call["args"] = nlohmann::json::object();
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
   Responder responder = [pending](bool ok, const nlohmann::json& v) { pending->answer(ok, v); };
   // A page call is an event like the others: in order, and not before set-up has finished.
-  state->backend->core().page_call(window, std::move(origin), *top, call["cmd"].get<std::string>(),
-                                   std::move(call["args"]), std::move(responder));
+  state->backend->core().page_call(window, call["origin"].get<std::string>(), call["top"].get<bool>(),
+                                   call["cmd"].get<std::string>(), std::move(call["args"]),
+                                   std::move(responder));
   return TRUE;
 }
 

@@ -2,11 +2,6 @@
 // the command's answer. Calls travel as DOM events to the relay, which lives in a script
 // world of its own and alone can reach the host; the two meet whichever starts first.
 //
-// Both events carry one text, so that each crossing costs one string and the page parses
-// the answer once:
-//   call:  the call's id, a space, then the JSON of { cmd, args }
-//   reply: the call's id, a space, "1" then the answer's JSON, or "0" then the error's text
-//
 // The backend calls this function with the local origin. The engine's URL patterns that
 // choose where it runs ignore ports, so the page checks its own address: nothing is set up
 // anywhere but on exactly the local origin (no port, no user name).
@@ -18,7 +13,7 @@
   let relayReady = false;
   let lastId = 0;
 
-  const send = (text) => window.dispatchEvent(new CustomEvent('talvo-bridge-call', { detail: text }));
+  const send = (detail) => window.dispatchEvent(new CustomEvent('talvo-bridge-call', { detail }));
 
   window.addEventListener('talvo-bridge-ready', () => {
     relayReady = true;
@@ -26,20 +21,22 @@
   });
 
   window.addEventListener('talvo-bridge-reply', (event) => {
-    const text = event.detail;
-    if (typeof text !== 'string') return;
-    const space = text.indexOf(' ');
-    const id = Number(text.slice(0, space));
-    const call = pending.get(id);
+    if (typeof event.detail !== 'string') return;
+    let reply;
+    try {
+      reply = JSON.parse(event.detail);
+    } catch (e) {
+      return;
+    }
+    const call = pending.get(reply.id);
     if (!call) return;
-    pending.delete(id);
-    const answer = text.slice(space + 2);
-    if (text[space + 1] !== '1') {
-      call.reject(answer);
+    pending.delete(reply.id);
+    if (!reply.ok) {
+      call.reject(reply.error);
       return;
     }
     try {
-      call.resolve(JSON.parse(answer));
+      call.resolve(reply.json === undefined ? null : JSON.parse(reply.json));
     } catch (e) {
       call.reject(String(e));
     }
@@ -49,10 +46,10 @@
     invoke(cmd, args) {
       return new Promise((resolve, reject) => {
         const id = ++lastId;
-        const text = id + ' ' + JSON.stringify({ cmd: String(cmd), args: args === undefined ? {} : args });
+        const detail = JSON.stringify({ id, cmd: String(cmd), args: args === undefined ? {} : args });
         pending.set(id, { resolve, reject });
-        if (relayReady) send(text);
-        else waiting.push(text);
+        if (relayReady) send(detail);
+        else waiting.push(detail);
       });
     },
   };

@@ -3,11 +3,7 @@
 // page scripts cannot reach the handler except through the page's shellBridge. It tells the
 // host the origin and frame it runs in.
 //
-// The call's text goes on to the host as the page wrote it (the host reads it); the relay
-// only takes the id off its front and puts it before the host's answer (bridge_page.js
-// tells the two texts).
-//
-// The backend calls this function with the local origin. As for the page's side, it
+// The backend calls this function with the local origin, and, as for the page's side, it
 // listens for nothing unless the page is exactly on that origin (the engine's URL patterns
 // ignore ports).
 (localOrigin) => {
@@ -15,22 +11,26 @@
 
   const handler = window.webkit.messageHandlers.shellBridge;
 
-  const answer = (text) => window.dispatchEvent(new CustomEvent('talvo-bridge-reply', { detail: text }));
+  const answer = (reply) =>
+    window.dispatchEvent(new CustomEvent('talvo-bridge-reply', { detail: JSON.stringify(reply) }));
 
   window.addEventListener('talvo-bridge-call', (event) => {
-    const text = event.detail;
-    if (typeof text !== 'string') return;
-    const space = text.indexOf(' ');
-    if (space < 1) return;
-    const id = text.slice(0, space);
-    const message = {
-      call: text.slice(space + 1),
+    if (typeof event.detail !== 'string') return;
+    let call;
+    try {
+      call = JSON.parse(event.detail);
+    } catch (e) {
+      return;
+    }
+    const message = JSON.stringify({
+      cmd: String(call.cmd),
+      args: call.args === undefined ? {} : call.args,
       origin: window.location.origin,
       top: window === window.top,
-    };
+    });
     handler.postMessage(message).then(
-      (json) => answer(id + ' 1' + json),
-      (error) => answer(id + ' 0' + (error instanceof Error ? error.message : String(error))),
+      (json) => answer({ id: call.id, ok: true, json }),
+      (error) => answer({ id: call.id, ok: false, error: error instanceof Error ? error.message : String(error) }),
     );
   });
 
