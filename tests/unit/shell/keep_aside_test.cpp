@@ -237,6 +237,8 @@ TEST(StaleTemporaries, WhatKilledWritesLeaveIsCleared) {
   TempDir dir;
   const fs::path file = dir.path() / "next";
   const std::string big(2 << 20, '7');  // long enough to be killed inside the write
+  // The file is there before the killed writes: on a loaded machine none of them may finish.
+  ASSERT_TRUE(write_state_file(file, "7").ok());
   std::mt19937 random(99);
   int left_behind = 0;
   for (int round = 0; round < 20; ++round) {
