@@ -52,6 +52,64 @@ def accelerators_and_checks(s):
     assert report_area(probe, "two")["keys"] == ["ctrl+d"]
 
 
+def page_size(probe, label):
+    since = probe.mark()
+    script = "window.shellBridge.invoke('probe.report', {page: 'size', width: innerWidth, height: innerHeight})"
+    assert probe.window(label, "eval", script=script)["ok"]
+    data = probe.expect(event="report", label=label, data={"page": "size"}, since=since)["data"]
+    return data["width"], data["height"]
+
+
+def sizes(s, probe, label, wid):
+    """The window as X has it, the page's own size, and the inner size the program reads."""
+    g = s.geometry(wid)
+    inner = probe.value(label, "inner_size")
+    return (g["width"], g["height"]), page_size(probe, label), (inner["width"], inner["height"])
+
+
+def a_window_without_a_bar(s):
+    """A window made without a menu bar shows none, whether made before or after the bar, and
+    the bar's keys reach its page; with a bar or without, the inner size is the page's, the bar
+    coming on top of it."""
+    page = {"page": "editing.html", "width": 500, "height": 300}
+    probe = s.start_probe(dict(page, label="early", title="Sonde sans barre", menu_bar=False))
+    early = s.wait_window(title="Sonde sans barre")
+    probe.expect(event="load", label="early", kind="finished")
+    assert probe.op("menu")["ok"]
+    for window in (dict(page, label="late", title="Sonde sans barre 2", menu_bar=False),
+                   dict(page, label="barred", title="Sonde avec barre")):
+        assert probe.op("open", window=window)["ok"]
+        probe.expect(event="load", label=window["label"], kind="finished")
+    late = s.wait_window(title="Sonde sans barre 2")
+    barred = s.wait_window(title="Sonde avec barre")
+
+    for label, wid in (("early", early), ("late", late)):
+        s.wait_equal(lambda: sizes(s, probe, label, wid), ((500, 300), (500, 300), (500, 300)),
+                     what="the page filling window " + label)
+    s.wait_until(lambda: page_size(probe, "barred") == (500, 300), what="the barred window's page")
+    window, _, inner = sizes(s, probe, "barred", barred)
+    bar = window[1] - 300
+    assert window[0] == 500 and bar > 0 and inner == (500, 300), (window, inner)
+
+    since = probe.mark()
+    s.key("ctrl+r", "ctrl+n", wid=early)
+    s.key("ctrl+r", wid=late)
+    # The keys reached the pages: a bar's accelerators would have taken them first.
+    s.wait_equal(lambda: report_area(probe, "early")["keys"], ["ctrl+r", "ctrl+n"], what="the keys in the page")
+    s.wait_equal(lambda: report_area(probe, "late")["keys"], ["ctrl+r"], what="the key in the later page")
+    assert menu_events(probe, since) == [], menu_events(probe, since)
+    s.key("ctrl+r", wid=barred)
+    probe.expect(event="menu", id="probe.reload", since=since)
+    assert report_area(probe, "barred")["keys"] == []
+
+    # Set, the inner size is the page's too, and so is the size the resize reports.
+    since = probe.mark()
+    assert probe.op("window", label="barred", call="set_inner_size", args={"width": 520, "height": 310})["ok"]
+    probe.expect(event="window", label="barred", kind="resized", size={"width": 520, "height": 310}, since=since)
+    s.wait_equal(lambda: sizes(s, probe, "barred", barred), ((520, 310 + bar), (520, 310), (520, 310)),
+                 what="the new size below the bar")
+
+
 def editing_items_act_on_the_page(s):
     probe = s.start_probe({"label": "ed", "title": "Sonde édition", "page": "editing.html"})
     wid = s.wait_window(title="Sonde édition")
@@ -112,5 +170,5 @@ def keys_piling_up_into_a_submenu(s):
 
 
 if __name__ == "__main__":
-    harness.main(accelerators_and_checks, editing_items_act_on_the_page, predefined_quit,
+    harness.main(accelerators_and_checks, a_window_without_a_bar, editing_items_act_on_the_page, predefined_quit,
                  keys_piling_up_into_a_submenu)

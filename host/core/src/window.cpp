@@ -80,6 +80,8 @@ Result<void> Window::set_menu(std::optional<Menu> bar) {
   auto app = app_of(core_);
   if (!app) return error(ErrorKind::not_found, "no such window");
   return app->on_ui([&]() -> Result<void> {
+    if (bar && !core_->spec.menu_bar)
+      return error(ErrorKind::unavailable, "the window \"" + core_->label + "\" has no menu bar");
     if (bar) {
       HOST_TRY(validate_menu(*bar));
     }

@@ -181,6 +181,8 @@ Result<std::unique_ptr<NativeWindow>> GtkBackend::create_window(const std::share
   state->core = window;
   build_window(*state, window->spec, context, core_->page_scripts_for(*window));
   install_menu_bar(*state, menu_);
+  // After the bar: the page gets the size asked for, the bar comes on top.
+  size_for_view(*state, window->spec.inner_size, true);
   connect_window_signals(*state);
   windows_.push_back(state);
 
@@ -220,9 +222,9 @@ guint32 GtkBackend::user_time() const {
 
 Result<void> GtkBackend::set_menu(const Menu& bar) {
   menu_ = bar;
-  // A window with a bar of its own keeps it.
+  // A window with a bar of its own keeps it; one made without a bar stays so.
   for (const auto& w : windows_)
-    if (w->alive() && !w->own_menu) install_menu_bar(*w, menu_);
+    if (w->alive() && !w->own_menu && w->takes_menu_bar) install_menu_bar(*w, menu_);
   return {};
 }
 

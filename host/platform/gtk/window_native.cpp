@@ -1,5 +1,6 @@
 #include "window_native.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -53,12 +54,8 @@ void build_window(WindowState& s, const WindowSpec& spec, WebKitWebContext* cont
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   s.window = GObjectPtr<GtkWindow>::ref(GTK_WINDOW(window));
   gtk_window_set_title(s.window.get(), spec.title.c_str());
-  gtk_window_set_default_size(s.window.get(), logical(spec.inner_size.width),
-                              logical(spec.inner_size.height));
   gtk_window_set_resizable(s.window.get(), spec.resizable);
-  // A window that cannot be resized takes its size from its request.
-  if (!spec.resizable)
-    gtk_widget_set_size_request(window, logical(spec.inner_size.width), logical(spec.inner_size.height));
+  s.takes_menu_bar = spec.menu_bar;
   gtk_window_set_decorated(s.window.get(), spec.decorations);
   gtk_window_set_keep_above(s.window.get(), spec.always_on_top);
   gtk_window_set_skip_taskbar_hint(s.window.get(), spec.skip_taskbar);
@@ -93,9 +90,37 @@ void build_window(WindowState& s, const WindowSpec& spec, WebKitWebContext* cont
   gtk_widget_show_all(s.box);
 }
 
+void size_for_view(WindowState& s, LogicalSize view, bool at_creation) {
+  const int width = logical(view.width);
+  const int height = logical(view.height) + menu_bar_height(s);
+  // A window that cannot be resized takes its size from its request.
+  if (!gtk_window_get_resizable(s.window.get()))
+    gtk_widget_set_size_request(GTK_WIDGET(s.window.get()), width, height);
+  if (at_creation)
+    gtk_window_set_default_size(s.window.get(), width, height);
+  else
+    gtk_window_resize(s.window.get(), width, height);
+}
+
+int menu_bar_height(const WindowState& s) {
+  if (!s.menu_bar) return 0;
+  // What the window's box gives the bar: its natural height, whatever the window's width.
+  int natural = 0;
+  gtk_widget_get_preferred_height(s.menu_bar->widget(), nullptr, &natural);
+  return natural;
+}
+
+PhysicalSize view_size(const WindowState& s) {
+  int w = 0, h = 0;
+  gtk_window_get_size(s.window.get(), &w, &h);
+  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(s.window.get()));
+  h = std::max(h - menu_bar_height(s), 0);
+  return PhysicalSize{uint32_t(w * scale), uint32_t(h * scale)};
+}
+
 void install_menu_bar(WindowState& s, const std::optional<Menu>& model) {
   s.menu_bar.reset();
-  if (!model) return;
+  if (!model || !s.takes_menu_bar) return;
   WindowState* state = &s;
   s.menu_bar = std::make_unique<MenuBar>(*model, s.accels.get(), [state](const MenuItem& item) {
     state->backend->menu_item_chosen(*state, item);
@@ -169,9 +194,7 @@ Result<void> GtkNativeWindow::set_inner_size(LogicalSize size) {
   if (!s_->alive()) return error(ErrorKind::destroyed, kDestroyed);
   if (size.width < 1 || size.height < 1)
     return error(ErrorKind::invalid_argument, "a window size must be positive");
-  if (!gtk_window_get_resizable(s_->window.get()))
-    gtk_widget_set_size_request(GTK_WIDGET(s_->window.get()), logical(size.width), logical(size.height));
-  gtk_window_resize(s_->window.get(), logical(size.width), logical(size.height));
+  size_for_view(*s_, size, false);
   return {};
 }
 
@@ -213,10 +236,7 @@ Result<bool> GtkNativeWindow::is_focused() const {
 
 Result<PhysicalSize> GtkNativeWindow::inner_size() const {
   if (!s_->alive()) return error(ErrorKind::destroyed, kDestroyed);
-  int w = 0, h = 0;
-  gtk_window_get_size(s_->window.get(), &w, &h);
-  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(s_->window.get()));
-  return PhysicalSize{uint32_t(w * scale), uint32_t(h * scale)};
+  return view_size(*s_);
 }
 
 Result<double> GtkNativeWindow::scale_factor() const {
@@ -297,6 +317,7 @@ Result<void> GtkNativeWindow::popup_menu(const Menu& menu, std::optional<Logical
 Result<void> GtkNativeWindow::set_menu(const std::optional<Menu>& bar) {
   if (!s_->alive()) return error(ErrorKind::destroyed, kDestroyed);
   s_->own_menu = bar.has_value();
+  // A window made without a bar has none to give back either (the core refuses it one).
   install_menu_bar(*s_, bar ? bar : s_->backend->menu());
   return {};
 }

@@ -52,8 +52,16 @@ class GtkNativeWindow final : public NativeWindow {
 // Makes the window and its web view from the builder's properties (not shown yet).
 void build_window(WindowState& s, const WindowSpec& spec, WebKitWebContext* context,
                   const std::vector<std::string>& page_scripts);
-// Puts the model's menu bar in the window's place for it (none: the place stays empty).
+// Puts the model's menu bar in the window's place for it (none, or a window made without
+// a bar: the place stays empty). The window keeps its size; the web view takes the rest.
 void install_menu_bar(WindowState& s, const std::optional<Menu>& model);
+// Sizes the window so that its web view gets this size below the menu bar: its first
+// size when it is made, else a resize.
+void size_for_view(WindowState& s, LogicalSize view, bool at_creation);
+// The height of the window's menu bar (0 without one), in the window's units.
+int menu_bar_height(const WindowState& s);
+// The web view's size, in physical pixels: the window's, less the menu bar.
+PhysicalSize view_size(const WindowState& s);
 // Shows the window and brings it forward with the activation token or the user's time.
 void present_window(WindowState& s);
 // The signals the window reports through (window_signals.cpp).

@@ -63,8 +63,7 @@ gboolean report_geometry(gpointer data) {
   WindowState* s = state_of(data);
   s->geometry_idle = 0;
   if (!s->alive()) return G_SOURCE_REMOVE;
-  int w = 0, h = 0, x = 0, y = 0;
-  gtk_window_get_size(s->window.get(), &w, &h);
+  int x = 0, y = 0;
   const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(s->window.get()));
   if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(s->window.get()))) {
     GdkRectangle frame;
@@ -72,7 +71,8 @@ gboolean report_geometry(gpointer data) {
     x = frame.x;
     y = frame.y;
   }
-  const PhysicalSize size{uint32_t(w * scale), uint32_t(h * scale)};
+  // The size the window's inner_size() gives: the web view's.
+  const PhysicalSize size = view_size(*s);
   const PhysicalPosition position{x * scale, y * scale};
   if (s->reported_size != size) {
     s->reported_size = size;

@@ -29,8 +29,9 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
   GObjectPtr<WebKitUserContentManager> content;
   GObjectPtr<GtkAccelGroup> accels;
   std::unique_ptr<MenuBar> menu_bar;
-  bool own_menu = false;  // the bar is the window's own, not the application's
-  OwnedWidgetPtr popup;   // the page's last pop-up menu, kept until the next
+  bool own_menu = false;       // the bar is the window's own, not the application's
+  bool takes_menu_bar = true;  // false: made without one (WindowSpec::menu_bar), it shows none
+  OwnedWidgetPtr popup;        // the page's last pop-up menu, kept until the next
   // Lets refused navigations into sub-frames only (top_frame_guard.hpp).
   std::shared_ptr<TopFrameGuard> top_frame_guard;
 

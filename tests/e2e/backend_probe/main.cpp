@@ -68,6 +68,7 @@ host::Result<host::Window> open_window(host::App& app, const json& w) {
   b.skip_taskbar(w.value("skip_taskbar", false));
   if (w.value("centered", false)) b.center();
   if (!w.value("drag_drop", true)) b.disable_drag_drop_handler();
+  b.menu_bar(w.value("menu_bar", true));
   if (w.contains("browser_args")) b.additional_browser_args(w["browser_args"].get<std::string>());
   if (w.contains("data_dir")) b.data_directory(w["data_dir"].get<std::string>());
   for (const auto& s : w.value("init_scripts", json::array())) b.initialization_script(s.get<std::string>());

@@ -261,6 +261,43 @@ TEST(Menus, AWindowsOwnBarStandsBesideTheApplications) {
   EXPECT_FALSE(b.app.menu_item_checked("pin").ok());
 }
 
+// A window made without a menu bar shows none, neither the application's (now or later)
+// nor one of its own, and no accelerator of a bar acts in it.
+TEST(Menus, AWindowWithoutABarTakesNoneAndNoAccelerator) {
+  std::vector<std::string> heard;
+  host::Builder builder;
+  builder.on_menu_event([&](host::App&, const std::string& id) { heard.push_back(id); });
+  auto b = build(std::move(builder));
+  host::run(b.app);
+  const host::Menu bar{
+      {host::MenuItem::submenu("Affichage", {host::MenuItem::item("reload", "Actualiser", true, "Ctrl+R"),
+                                             host::MenuItem::item("off", "Grisé", false, "Ctrl+G")})}};
+  ASSERT_TRUE(b.app.set_menu(bar).ok());
+  auto bare = b.app.window_builder("bare", "index.html").menu_bar(false).build().value();
+  ASSERT_TRUE(b.app.window_builder("barred", "index.html").build());
+  EXPECT_FALSE(b.backend->shown_menu("bare"));
+  EXPECT_EQ(b.backend->shown_menu("barred"), bar);
+
+  EXPECT_FALSE(b.backend->type_accelerator("bare", "Ctrl+R"));
+  EXPECT_FALSE(b.backend->type_accelerator("barred", "Ctrl+G"));  // a disabled item
+  EXPECT_TRUE(b.backend->type_accelerator("barred", "ctrl+r"));
+  b.backend->pump();
+  EXPECT_EQ(heard, std::vector<std::string>{"reload"});
+
+  // A later bar passes it by; one of its own is refused, and giving it "none" is no change.
+  const host::Menu next{
+      {host::MenuItem::submenu("Suivante", {host::MenuItem::item("k", "K", true, "Ctrl+K")})}};
+  ASSERT_TRUE(b.app.set_menu(next).ok());
+  EXPECT_FALSE(b.backend->shown_menu("bare"));
+  auto own = bare.set_menu(next);
+  ASSERT_FALSE(own.ok());
+  EXPECT_EQ(own.error().kind, host::ErrorKind::unavailable);
+  EXPECT_FALSE(bare.menu());
+  EXPECT_TRUE(bare.set_menu(std::nullopt).ok());
+  EXPECT_FALSE(b.backend->shown_menu("bare"));
+  EXPECT_FALSE(b.backend->type_accelerator("bare", "Ctrl+K"));
+}
+
 TEST(Opener, ADeniedAddressIsNotOpenedEvenWhereAllowed) {
   auto backend = std::make_unique<host::headless::HeadlessBackend>();
   auto* raw = backend.get();

@@ -67,8 +67,8 @@ class App {
   WindowBuilder window_builder(std::string label, std::string page) const;
 
   // Installs the application-wide menu bar, shown by every window without a menu of
-  // its own, once it passes validate_menu (its accelerators included); hands back the bar
-  // installed before.
+  // its own (a window made without a menu bar shows none), once it passes validate_menu
+  // (its accelerators included); hands back the bar installed before.
   Result<std::optional<Menu>> set_menu(Menu bar);
   std::optional<Menu> menu() const;  // with the marks as they are now
   // The tray's menu is checked as set_menu checks a bar.

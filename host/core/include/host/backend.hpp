@@ -36,6 +36,7 @@ class NativeWindow {
   virtual Result<void> destroy() = 0;  // the backend then reports the destruction
   virtual Result<void> set_title(const std::string& title) = 0;
   virtual Result<void> eval(const std::string& script) = 0;
+  // The inner size is the web view's: a menu bar's height comes on top of it.
   virtual Result<void> set_inner_size(LogicalSize size) = 0;
   virtual Result<void> set_outer_position(LogicalPosition position) = 0;
   virtual Result<void> set_icon(const Icon& icon) = 0;
@@ -71,6 +72,7 @@ class NativeWindow {
   }
   // The window's own menu bar, already checked (none: the application's bar, as
   // Backend::set_menu last gave it); a change of the application's bar leaves it alone.
+  // Never called with a bar for a window made without one (WindowSpec::menu_bar).
   virtual Result<void> set_menu(const std::optional<Menu>& /*bar*/) {
     return error(ErrorKind::unavailable, "a window's own menu bar is not supported here");
   }
@@ -109,7 +111,8 @@ class Backend {
 
   virtual Result<std::unique_ptr<NativeWindow>> create_window(const std::shared_ptr<WindowCore>& window) = 0;
 
-  // The application's bar, for every window without a bar of its own.
+  // The application's bar, for every window without a bar of its own, except those made
+  // without a menu bar (WindowSpec::menu_bar), which show none and take no accelerator.
   virtual Result<void> set_menu(const Menu& bar) = 0;
   // An installed item changed (a check item's mark, an item's text), for every item with
   // its id, in the bars (the application's and the windows' own) and the tray menus.

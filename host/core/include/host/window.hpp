@@ -22,7 +22,7 @@ struct WindowSpec {
   std::string label;
   std::string page = "index.html";  // path of the entry page in the asset set, may carry "#fragment"
   std::string title = "host window";
-  LogicalSize inner_size{800, 600};
+  LogicalSize inner_size{800, 600};  // the web view's, below a menu bar
   bool resizable = true;
   bool visible = true;
   bool focused = true;
@@ -32,6 +32,9 @@ struct WindowSpec {
   bool skip_taskbar = false;
   bool centered = false;
   bool drag_drop_handler = true;  // off: file drops are left to the page
+  // Off: the window never shows a menu bar, neither the application's nor one of its own,
+  // so no menu accelerator acts in it and its web view fills it.
+  bool menu_bar = true;
   std::optional<std::string> additional_browser_args;
   std::optional<std::filesystem::path> data_directory;
   std::vector<std::string> init_scripts;  // run at document start, top frame only
@@ -66,7 +69,7 @@ class Window {
   Result<void> destroy();  // no close request is raised
   Result<void> set_title(const std::string& title);
   Result<void> eval(const std::string& script);
-  Result<void> set_inner_size(LogicalSize size);
+  Result<void> set_inner_size(LogicalSize size);  // the web view's, as inner_size()
   Result<void> set_outer_position(LogicalPosition position);
   Result<void> set_icon(const Icon& icon);
   Result<void> open_devtools();
@@ -77,13 +80,15 @@ class Window {
   // A menu bar of the window's own, shown instead of the application's (App::set_menu)
   // and kept while the application's changes; none: the window shows the application's
   // again. Checked as App::set_menu checks a bar; its marks are the application's (one id,
-  // one mark). The window's own bar goes with the window.
+  // one mark). The window's own bar goes with the window. A window made without a menu bar
+  // refuses a bar (ErrorKind::unavailable).
   Result<void> set_menu(std::optional<Menu> bar);
   std::optional<Menu> menu() const;  // the window's own bar, with the marks as they are now
 
   Result<std::string> title() const;
   Result<bool> is_visible() const;
   Result<bool> is_focused() const;
+  // The web view's size: the client area below the menu bar, as the page sees it.
   Result<PhysicalSize> inner_size() const;
   Result<double> scale_factor() const;
   Result<PhysicalPosition> outer_position() const;
@@ -148,6 +153,10 @@ class WindowBuilder {
   }
   WindowBuilder& disable_drag_drop_handler() {
     spec_.drag_drop_handler = false;
+    return *this;
+  }
+  WindowBuilder& menu_bar(bool v) {
+    spec_.menu_bar = v;
     return *this;
   }
   WindowBuilder& additional_browser_args(std::string a) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "host/accelerator.hpp"
 #include "host/detail/core_link.hpp"
 #include "host/detail/menu_tree.hpp"
 
@@ -340,7 +341,7 @@ void HeadlessBackend::menu_item_changed(const MenuItem& changed) {
 const std::optional<Menu>& HeadlessBackend::shown_menu(const std::string& label) {
   static const std::optional<Menu> none;
   auto* r = window(label);
-  if (!r) return none;
+  if (!r || !r->spec.menu_bar) return none;
   return r->own_menu ? r->own_menu : menu_;
 }
 
@@ -557,6 +558,28 @@ bool HeadlessBackend::click_node(const std::function<bool(const MenuItem&)>& whi
     if (tray->spec.menu) look(*tray->spec.menu);
   for (const auto& window : windows_)
     if (!window->destroyed && !window->popups.empty()) look(window->popups.back().first);
+  if (!found) return false;
+  core_->menu_item(*found);
+  return true;
+}
+
+bool HeadlessBackend::type_accelerator(const std::string& label, const std::string& accelerator) {
+  const auto typed = parse_accelerator(accelerator);
+  const auto& bar = shown_menu(label);
+  if (!typed || !bar) return false;
+  // An item in a disabled submenu is out of reach, as it is for GTK's accelerators.
+  std::optional<MenuItem> found;
+  std::function<void(const std::vector<MenuItem>&)> look = [&](const std::vector<MenuItem>& items) {
+    for (const auto& item : items) {
+      if (found || !item.enabled) continue;
+      if (item.kind == MenuKind::submenu)
+        look(item.children);
+      else if (item.kind != MenuKind::separator && item.accelerator &&
+               parse_accelerator(*item.accelerator) == typed)
+        found = item;
+    }
+  };
+  look(bar->items);
   if (!found) return false;
   core_->menu_item(*found);
   return true;

@@ -180,6 +180,10 @@ class HeadlessBackend : public Backend {
   bool click_menu(const std::string& id);
   // The same, for the item showing this text (predefined items have no id).
   bool click_menu_text(const std::string& text);
+  // Keys typed into the window: the enabled item of the bar it shows whose accelerator
+  // reads as this one (host::parse_accelerator) is chosen, as a bar's accelerator group does.
+  // False when none is: the keys go to the page. A window made without a bar takes none.
+  bool type_accelerator(const std::string& label, const std::string& accelerator);
   void tray_event(const TrayEvent& event);
   // A system-wide key press: reaches the program only while registered.
   void press_shortcut(const Shortcut& shortcut, ShortcutState state = ShortcutState::pressed);
@@ -197,7 +201,8 @@ class HeadlessBackend : public Backend {
   std::vector<DialogRecord>& dialogs() { return dialogs_; }
   std::vector<DialogRecord*> pending_dialogs();
   const std::optional<Menu>& installed_menu() const { return menu_; }
-  // The bar a window shows: its own, else the application's (none: no such window).
+  // The bar a window shows: its own, else the application's (none: no such window, or one
+  // made without a menu bar).
   const std::optional<Menu>& shown_menu(const std::string& label);
   int menu_installs() const { return menu_installs_; }
   std::vector<std::shared_ptr<TrayCore>> trays() const { return trays_; }
