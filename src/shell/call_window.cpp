@@ -71,7 +71,9 @@ void ensure_call_window(const host::App& app) {
       .decorations(false)
       .always_on_top(true)
       .skip_taskbar(true)
-      .disable_drag_drop_handler();
+      .disable_drag_drop_handler()
+      // A floating composer: no bar, so none of the bar's keys act from it either.
+      .menu_bar(false);
   copy_main_window_option(builder, app.config().windows);
   apply_cloud_data_dir(app, builder, principal);
   // The call window shares the principal's web storage, where every page of the front writes

@@ -39,6 +39,19 @@ def in_principal_page(port, expression):
     return page_inspector.evaluate_in(port, lambda url: url.startswith(FRONT) and "#call" not in url, expression)
 
 
+def in_page_wide(port, width, expression):
+    """The expression's value in the front page that is `width` pixels wide (None while there
+    is none): pages are told apart by their width, since the call page's address loses its
+    fragment once loaded."""
+    for url, path in page_inspector.targets(port):
+        if url.startswith(FRONT):
+            found = page_inspector.evaluate_at(port, path, "innerWidth === %d ? [(0, eval)(%s)] : null"
+                                               % (width, json.dumps(expression)))
+            if found:
+                return found[0]
+    return None
+
+
 def page_hashes(port):
     """location.hash of every front page the inspector lists (None for one that does not answer)."""
     return sorted(str(page_inspector.evaluate(port, url, "location.hash"))
@@ -72,6 +85,21 @@ def report_signed_in(s, port, main):
                  what="the session report taken in")
 
 
+def call_window_shown(s, port):
+    """Starts the program, has its principal page report a session and shows the call window
+    with alt+space: gives the principal window and the call window, 680 × 220 on the screen."""
+    talvo(s, port)
+    # Retitled once its page has reported its instance: the load that reports signed out
+    # is behind it.
+    main = s.wait_window(title="Talvo \u2014 talvo.app", timeout=30)
+    report_signed_in(s, port, main)
+    s.key("alt+space", wid=main)
+    call = s.wait_until(lambda: other_windows(s, main), what="the call window")[0]
+    geometry = s.geometry(call)
+    assert (geometry["width"], geometry["height"]) == (680, 220), geometry
+    return main, call
+
+
 def tray_menu_and_quit(s):
     w = watcher(s)
     try:
@@ -100,16 +128,7 @@ def signed_in_shortcuts_show_the_call_window(s):
     w = watcher(s)
     try:
         port = page_inspector.free_port()
-        talvo(s, port)
-        # Retitled once its page has reported its instance: the load that reports signed out
-        # is behind it.
-        main = s.wait_window(title="Talvo \u2014 talvo.app", timeout=30)
-        report_signed_in(s, port, main)
-
-        s.key("alt+space", wid=main)
-        call = s.wait_until(lambda: other_windows(s, main), what="the call window")[0]
-        geometry = s.geometry(call)
-        assert (geometry["width"], geometry["height"]) == (680, 220), geometry
+        main, call = call_window_shown(s, port)
         state = s.xprop(call, "_NET_WM_STATE") or ""
         assert "_NET_WM_STATE_ABOVE" in state and "_NET_WM_STATE_SKIP_TASKBAR" in state, state
         # Motif hints: flags, functions, decorations; decorations present and none.
@@ -162,10 +181,43 @@ def tray_click_shows_the_principal_then_the_call_window(s):
         w.close()
 
 
+def call_window_without_a_bar(s):
+    """The call window is a composer of its own: no menu bar, its page the whole 680 × 220,
+    and the bar's keys typed into it stay in its page."""
+    w = watcher(s)
+    try:
+        port = page_inspector.free_port()
+        main, call = call_window_shown(s, port)
+        s.wait_equal(lambda: in_page_wide(port, 680, "[innerWidth, innerHeight]"), [680, 220],
+                     what="the call page's size")
+
+        # The principal page notes a reload (its mark gone) and a palette opened for it.
+        mark = ("window.e2eMark = true; addEventListener('talvo-palette-open', function () "
+                "{ window.e2ePalette = true; }); true")
+        s.wait_until(lambda: in_principal_page(port, mark), what="the principal page marked")
+        keys = ("window.e2eKeys = []; addEventListener('keydown', function (e) { if (e.ctrlKey && "
+                "e.key !== 'Control') e2eKeys.push('ctrl+' + e.key); }, true); true")
+        s.wait_until(lambda: in_page_wide(port, 680, keys), what="the call page listening for keys")
+        s.key("ctrl+r", "ctrl+k", wid=call)
+        # The keys reached the call page: a bar's accelerator would have taken them first.
+        s.wait_equal(lambda: in_page_wide(port, 680, "e2eKeys"), ["ctrl+r", "ctrl+k"], what="the keys in the call page")
+        assert in_principal_page(port, "[window.e2eMark === true, window.e2ePalette === true]") == [True, False]
+        # The same keys in the principal window act there: the accelerators are live.
+        s.key("ctrl+k", wid=main)
+        s.wait_until(lambda: in_principal_page(port, "window.e2ePalette === true"), what="the palette opened")
+    finally:
+        w.close()
+
+
 def phone_format(s):
-    talvo(s)
+    port = page_inspector.free_port()
+    talvo(s, port)
     main = s.wait_window(title="Talvo \u2014 talvo.app", timeout=30)
     assert s.geometry(main)["width"] == 1280, s.geometry(main)
+    s.wait_equal(lambda: in_page_wide(port, 1280, "innerHeight"), 800, what="the page's first size")
+    # The menu bar comes on top of the page's size.
+    bar = s.geometry(main)["height"] - 800
+    assert bar > 0, s.geometry(main)
 
     def choose_phone_format():
         # F10 opens "Fichier"; "Affichage" is the fourth menu, "Format téléphone" its second item.
@@ -175,11 +227,13 @@ def phone_format(s):
         s.key("Right", "Right", "Right", "Down", "Down", "Return")
 
     choose_phone_format()
-    s.wait_equal(lambda: (s.geometry(main)["width"], s.geometry(main)["height"]), (420, 900), what="the phone size")
+    s.wait_equal(lambda: in_page_wide(port, 420, "innerHeight"), 900, what="the phone size of the page")
+    assert (s.geometry(main)["width"], s.geometry(main)["height"]) == (420, 900 + bar), s.geometry(main)
     choose_phone_format()
-    s.wait_equal(lambda: s.geometry(main)["width"], 1280, what="the saved width back")
+    s.wait_equal(lambda: in_page_wide(port, 1280, "innerHeight"), 800, what="the saved size back")
+    assert s.geometry(main)["height"] == 800 + bar, s.geometry(main)
 
 
 if __name__ == "__main__":
     harness.main(tray_menu_and_quit, signed_in_shortcuts_show_the_call_window,
-                 tray_click_shows_the_principal_then_the_call_window, phone_format)
+                 tray_click_shows_the_principal_then_the_call_window, call_window_without_a_bar, phone_format)

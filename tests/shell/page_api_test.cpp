@@ -232,6 +232,16 @@ TEST_F(PageApi, EveryAllowedCommandAnswersFromEveryShellWindowAndNowhereElse) {
     for (const auto& c : cases) {
       auto answer = call(label, c.command, with_rid(c.args, rid, item));
       ASSERT_TRUE(answer.done) << label << " " << c.command;
+      // The call window is made without a bar: allowed there, a bar of its own meets the
+      // window's refusal, and it has none to tell.
+      if (std::string(label) == "call" && std::string(c.command) == "host:menu.set_as_window_menu") {
+        EXPECT_EQ(answer.value, "the window \"call\" has no menu bar");
+        continue;
+      }
+      if (std::string(label) == "call" && std::string(c.command) == "host:menu.window_menu") {
+        EXPECT_TRUE(answer.ok && answer.value.is_null()) << answer.value;
+        continue;
+      }
       EXPECT_TRUE(answer.ok) << label << " " << c.command << ": " << answer.value;
       EXPECT_TRUE(has_shape(answer.value, c.shape)) << label << " " << c.command << ": " << answer.value;
       if (c.shape == Shape::rid) {

@@ -4,6 +4,7 @@
 #include "call_window.hpp"
 #include "fixed_scripts.hpp"
 #include "hooks.hpp"
+#include "principal.hpp"
 #include "shell_fixture.hpp"
 #include "tray_menu.hpp"
 #include "windows.hpp"
@@ -242,6 +243,38 @@ TEST(Shortcuts, PressToggleReleaseNothing) {
   EXPECT_TRUE(call->visible);
   EXPECT_EQ(call->evaluated.back(), show_call_js(true));
   EXPECT_EQ(call->evaluated.size(), 3u);
+}
+
+// The call window is a composer with no bar: the page gets its whole size, and the bar's
+// keys typed into it reach its page, not the principal's (which takes them in its own).
+TEST(CallWindow, NoMenuBarAndNoMenuKeys) {
+  Shell shell(testing::Files{{"clouds", "0\ta.org\n2\tb.org\n"}});
+  sign_in(shell);
+  shell.backend().press_shortcut(kCallTextShortcut);
+  shell.pump();
+  auto* call = shell.window("call");
+  auto* main = shell.window("main");
+  ASSERT_TRUE(call->visible && call->focused);
+  EXPECT_FALSE(shell.backend().shown_menu("call"));
+  EXPECT_TRUE(shell.backend().shown_menu("main"));
+  EXPECT_EQ(shell.app().get_window("call")->inner_size().value(), (host::PhysicalSize{680, 220}));
+  const auto before = main->evaluated;
+  for (const char* keys : {"Ctrl+R", "Ctrl+K", "Ctrl+N", "Ctrl+T", "Ctrl+Shift+I"})
+    EXPECT_FALSE(shell.backend().type_accelerator("call", keys)) << keys;
+  shell.pump();
+  EXPECT_EQ(main->evaluated, before);
+  EXPECT_FALSE(main->devtools_open || call->devtools_open);
+  EXPECT_TRUE(call->visible);
+  // A rebuilt bar (a new principal) passes it by, and the call window made again has none.
+  set_principal(shell.app(), 2);
+  shell.pump();
+  ASSERT_TRUE(shell.window("call"));
+  EXPECT_FALSE(shell.backend().shown_menu("call"));
+  EXPECT_FALSE(shell.backend().type_accelerator("call", "Ctrl+R"));
+  // The same keys in the principal's window act there.
+  ASSERT_TRUE(shell.backend().type_accelerator("main", "Ctrl+R"));
+  shell.pump();
+  EXPECT_EQ(main->evaluated.back(), "location.reload()");
 }
 
 TEST(Shortcuts, OtherShortcutsAndAMissingCallWindowDoNothing) {
