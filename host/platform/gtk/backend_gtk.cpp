@@ -18,6 +18,7 @@
 #include "message_dialog.hpp"
 #include "process.hpp"
 #include "screen.hpp"
+#include "session_bus.hpp"
 #include "window_native.hpp"
 
 namespace host::gtk {
@@ -80,6 +81,9 @@ Result<void> GtkBackend::initialize(CoreLink core) {
     g_set_prgname(identifier.c_str());
   else if (!g_get_prgname() && !arguments.empty())
     g_set_prgname(std::filesystem::path(arguments.front()).filename().c_str());
+  // Before GTK, whose accessibility bridge would wait on a silent session bus for good; a
+  // bus that cannot be had is the tray's to report (shared_session_bus gives it again).
+  host::ignore_failure(shared_session_bus());
   if (!gtk_init_check(nullptr, nullptr)) return error(ErrorKind::unavailable, "cannot open the display");
   hand_menu_keys_over_in_turn();
   if (!identifier.empty()) gdk_set_program_class(identifier.c_str());

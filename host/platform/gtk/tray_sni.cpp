@@ -16,6 +16,7 @@
 #include "glib_ptr.hpp"
 #include "host/detail/mnemonic_label.hpp"
 #include "popup_menu.hpp"
+#include "session_bus.hpp"
 
 namespace host::gtk {
 
@@ -401,24 +402,18 @@ host::Result<std::unique_ptr<SniTray>> SniTray::create(
     return host::error(host::ErrorKind::io, message);
   };
 
-  GErrorPtr err;
-  if (!g_shared_item) {
-    state->connection =
-        GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, err.out()));
-    if (!state->connection) return fail("no session bus", err);
+  // Without a bus, or with one that does not answer, there is no notification area to
+  // reach: the caller may go on without the icon (ErrorKind::unavailable).
+  const bool shared = !g_shared_item;
+  auto connection = shared ? shared_session_bus() : own_session_bus_connection();
+  if (!connection) return host::error(host::ErrorKind::unavailable, "tray: " + connection.error().message);
+  state->connection = std::move(connection.value());
+  if (shared)
     g_shared_item = state.get();
-  } else {
-    GCharPtr address =
-        GCharPtr::adopt(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, err.out()));
-    if (!address) return fail("no session bus", err);
-    state->connection = GObjectPtr<GDBusConnection>::adopt(g_dbus_connection_new_for_address_sync(
-        address.get(),
-        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, err.out()));
-    if (!state->connection) return fail("cannot connect to the session bus", err);
+  else
     state->own_connection = true;
-  }
+
+  GErrorPtr err;
 
   state->introspection = GDBusNodeInfoPtr::adopt(g_dbus_node_info_new_for_xml(kIntrospection, err.out()));
   if (!state->introspection) return fail("bad interface description", err);

@@ -71,7 +71,8 @@ class App {
   // (its accelerators included); hands back the bar installed before.
   Result<std::optional<Menu>> set_menu(Menu bar);
   std::optional<Menu> menu() const;  // with the marks as they are now
-  // The tray's menu is checked as set_menu checks a bar.
+  // The tray's menu is checked as set_menu checks a bar. ErrorKind::unavailable: the
+  // desktop has no notification area to reach (no session bus, or a silent one).
   Result<TrayIcon> create_tray(TraySpec spec);
   // The mark of the check item with this id, in the bar or a tray menu (not_found: none).
   // The host flips it before menu listeners hear the click.

@@ -117,6 +117,8 @@ class Backend {
   // An installed item changed (a check item's mark, an item's text), for every item with
   // its id, in the bars (the application's and the windows' own) and the tray menus.
   virtual void menu_item_changed(const MenuItem& item) = 0;
+  // ErrorKind::unavailable when the desktop offers no notification area to reach (on Linux:
+  // no session bus, or one that does not answer within a few seconds).
   virtual Result<std::unique_ptr<NativeTray>> create_tray(const std::shared_ptr<TrayCore>& tray) = 0;
 
   virtual void show_dialog(const MessageDialog& dialog, std::function<void(bool)> on_answer) = 0;

@@ -346,7 +346,9 @@ const std::optional<Menu>& HeadlessBackend::shown_menu(const std::string& label)
 }
 
 Result<std::unique_ptr<NativeTray>> HeadlessBackend::create_tray(const std::shared_ptr<TrayCore>& tray) {
-  if (take_failure("tray")) return error(ErrorKind::unavailable, "cannot create the tray icon");
+  if (take_failure("session-bus"))
+    return error(ErrorKind::unavailable, "tray: no session bus: the fake has none this time");
+  if (take_failure("tray")) return error(ErrorKind::io, "cannot create the tray icon");
   const auto& icon = tray->spec.icon;
   if (icon.width == 0 || icon.rgba.size() != static_cast<size_t>(icon.width) * icon.height * 4)
     return error(ErrorKind::invalid_argument, "invalid tray icon");

@@ -154,9 +154,9 @@ class HeadlessBackend : public Backend {
 
   // --- set-up before building (the process itself: FakeEnvironment) ---
   // The next creation of this kind fails: "window", "menu-install" (the application's bar
-  // or a window's own), "tray",
-  // "clipboard", "open-url", "shortcut" (held by another program); or the next question
-  // for a window's monitor: "monitor".
+  // or a window's own), "tray", "session-bus" (the next tray finds no notification area:
+  // ErrorKind::unavailable), "clipboard", "open-url", "shortcut" (held by another program);
+  // or the next question for a window's monitor: "monitor".
   void fail_next(const std::string& what);
   void add_monitor(Monitor monitor);  // the first one is the primary
 
