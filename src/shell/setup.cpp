@@ -16,7 +16,7 @@ namespace talvo {
 
 // Runs once on the UI thread before any window exists; reads the state files and writes
 // none (it only clears away what killed writes left). A menu bar or tray that cannot be
-// made ends start-up.
+// made ends start-up, except a tray with no notification area to reach, which is left out.
 host::Result<void> setup_app(host::App& app) {
   // What a write killed halfway left beside the state files; no write is under way yet.
   remove_stale_temporaries(app);

@@ -1,5 +1,6 @@
 #include "tray_menu.hpp"
 
+#include <cstdio>
 #include <memory>
 
 #include "call_window.hpp"
@@ -35,7 +36,14 @@ host::Result<void> setup_tray(host::App& app, std::span<const uint8_t> png) {
   spec.tooltip = "Talvo";
   spec.menu_on_left_click = false;
   spec.on_event = on_tray_icon_click;
-  HOST_TRY(app.create_tray(std::move(spec)));
+  auto tray = app.create_tray(std::move(spec));
+  // Only the icon needs the notification area: without one (no session bus, or a silent
+  // one), the windows, the call window and its shortcuts still serve.
+  if (!tray && tray.error().kind == host::ErrorKind::unavailable) {
+    std::fprintf(stderr, "%s; running without a tray icon\n", tray.error().message.c_str());
+    return {};
+  }
+  if (!tray) return std::move(tray).error();
   return {};
 }
 

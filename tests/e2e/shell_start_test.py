@@ -3,7 +3,9 @@
 files it reads and leaves alone."""
 
 import os
+import socket
 import subprocess
+import threading
 
 import harness
 import page_inspector
@@ -133,6 +135,45 @@ def unreadable_state_files_count_as_absent(s):
             os.unlink(path)
 
 
+def silent_bus(s):
+    """A session bus address whose socket takes connections and never answers."""
+    path = os.path.join(s.root, "silent-bus")
+    listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    listener.bind(path)
+    listener.listen(16)
+    held = []
+
+    def accept():
+        while True:
+            try:
+                held.append(listener.accept()[0])
+            except OSError:
+                return
+    threading.Thread(target=accept, daemon=True).start()
+    return "unix:path=" + path, listener
+
+
+def no_usable_session_bus_starts_without_the_tray(s):
+    # Only the tray needs the bus: without one the program starts as ever, without its icon,
+    # and says so in one line. A bus that never answers counts as none once its time is up.
+    address, listener = silent_bus(s)
+    try:
+        for bus, why in [("unix:path=" + os.path.join(s.root, "no-bus-here"), "no session bus: "),
+                         (address, "did not answer")]:
+            app = s.start([harness.program("SHELL", "build/*/src/main/talvo")],
+                          env={"DBUS_SESSION_BUS_ADDRESS": bus}, name="talvo")
+            principal_window(s, timeout=60)
+            said = [line for line in app.stderr_text().splitlines() if line.startswith("tray:")]
+            assert len(said) == 1 and why in said[0] and said[0].endswith("; running without a tray icon"), \
+                app.stderr_text()
+            assert app.running()
+            app.stop()
+            s.wait_until(lambda: not s.find_windows(title="Talvo") and not s.find_windows(title=FALLBACK_TITLE),
+                         what="no window left")
+    finally:
+        listener.close()
+
+
 def failed_build_ends_with_101(s):
     # No display to open: building the application fails, and the program says why.
     env = dict(s.env)
@@ -145,4 +186,4 @@ def failed_build_ends_with_101(s):
 
 if __name__ == "__main__":
     harness.main(first_start, instance_on_its_server, unreadable_state_files_count_as_absent,
-                 failed_build_ends_with_101)
+                 no_usable_session_bus_starts_without_the_tray, failed_build_ends_with_101)

@@ -319,5 +319,26 @@ TEST(Setup, MenuOrTrayFailureEndsStartUp) {
   }
 }
 
+// Without a notification area to reach, start-up goes on without the icon and says so in
+// one line; the windows, the shortcuts and the call window serve as ever.
+TEST(Setup, NoSessionBusStartsWithoutTheTray) {
+  ::testing::internal::CaptureStderr();
+  Shell shell({}, [](host::headless::HeadlessBackend& b, auto&) { b.fail_next("session-bus"); });
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said, "tray: no session bus: the fake has none this time; running without a tray icon\n");
+  EXPECT_FALSE(shell.environment().exit_code());
+  EXPECT_TRUE(shell.backend().trays().empty());
+  ASSERT_TRUE(shell.window("main") && shell.window("call"));
+  EXPECT_TRUE(shell.backend().shown_menu("main"));
+  // The call mode has no marks to set; the choice is still kept.
+  set_call_mode(shell.app(), true);
+  EXPECT_TRUE(shell.app().state<TrayState>().voice.get());
+  EXPECT_EQ(shell.file("call-mode"), "voice");
+  sign_in(shell);
+  shell.backend().press_shortcut(kCallVoiceShortcut);
+  shell.pump();
+  EXPECT_TRUE(shell.window("call")->visible);
+}
+
 }  // namespace
 }  // namespace talvo
